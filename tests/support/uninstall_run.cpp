@@ -1,0 +1,255 @@
+// Installations for the uninstaller to remove, its runs and boxes, and the lists of the next restart.
+#include "uninstall_run.h"
+#include "gui.h"
+#include "fault.h"
+#include "installation.h"
+#include "setupstate.h"
+#include "child_process.h"
+#include "sandbox.h"
+#include "install/install.h"
+#include <algorithm>
+#include <shlobj.h>
+#include <tlhelp32.h>
+
+bool InstallInProcess(const std::string &folder, DWORD platformId, DWORD majorVersion, BYTE shortcutChoice,
+                      const std::string &media)
+{
+    std::string saved = CurrentDir();
+    bool installed;
+
+    CreateDirectoryA(folder.c_str(), NULL);
+    PrepareInstallState(folder, platformId, majorVersion, shortcutChoice);
+    {
+        ModulePathSwap setupFolder(std::string(media) + "\\Setup.exe");
+        installed = CopyProductFiles() && WriteRegistryEntries() && CreateStartMenuShortcut(NULL);
+    }
+    SetCurrentDirectoryA(saved.c_str());
+    return installed;
+}
+
+static std::string TempFolder()
+{
+    char temp[MAX_PATH];
+    DWORD length = GetTempPathA(sizeof temp, temp);
+    return std::string(temp, length);
+}
+
+SetupRun StartUninstall(const std::string &folder, const std::string &arguments)
+{
+    return StartProgram("\"" + folder + "\\Uninstal.exe\"" + (arguments.empty() ? "" : " " + arguments));
+}
+
+struct BoxSearch {
+    HWND Found;
+};
+
+static BOOL CALLBACK FindUninstallBox(HWND window, LPARAM data)
+{
+    char name[32], caption[64];
+    GetClassNameA(window, name, sizeof name);
+    GetWindowTextA(window, caption, sizeof caption);
+    if (lstrcmpA(name, "#32770") == 0 && lstrcmpA(caption, "Brindlecast 1.26 Uninstall") == 0
+        && IsWindowVisible(window)) {
+        ((BoxSearch *)data)->Found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+MessageBoxSeen WaitForUninstallBox(DWORD timeout)
+{
+    DWORD start = GetTickCount();
+    do {
+        BoxSearch search = { NULL };
+        EnumWindows(FindUninstallBox, (LPARAM)&search);
+        if (search.Found) {
+            // The text is set before the box is shown; it can be read at once.
+            return { search.Found, WindowText(search.Found), ControlText(search.Found, 0xFFFF),
+                     GetWindow(search.Found, GW_OWNER) };
+        }
+        Sleep(50);
+    } while (GetTickCount() - start < timeout);
+    return { NULL, "", "", NULL };
+}
+
+std::vector<int> ButtonsOf(HWND box)
+{
+    std::vector<int> ids;
+    for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        char name[32];
+        GetClassNameA(child, name, sizeof name);
+        if (lstrcmpiA(name, "Button") == 0 && IsWindowVisible(child))
+            ids.push_back(GetDlgCtrlID(child));
+    }
+    return ids;
+}
+
+void Press(const MessageBoxSeen &box, int button)
+{
+    Click(box.Window, button);
+    WaitGone(box.Window);
+}
+
+static bool IsTempCopyName(const char *name)
+{
+    return CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, name, 3, "Bcu", 3) == CSTR_EQUAL
+           && lstrlenA(name) > 4 && lstrcmpiA(name + lstrlenA(name) - 4, ".tmp") == 0;
+}
+
+bool WaitForTempCopies(DWORD timeout)
+{
+    DWORD start = GetTickCount();
+    bool ended = true;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32 entry = {};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
+        HANDLE process = IsTempCopyName(entry.szExeFile) ? OpenProcess(SYNCHRONIZE, FALSE, entry.th32ProcessID) : NULL;
+        if (!process)
+            continue;
+        DWORD elapsed = GetTickCount() - start;
+        if (WaitForSingleObject(process, elapsed < timeout ? timeout - elapsed : 0) != WAIT_OBJECT_0)
+            ended = false;
+        CloseHandle(process);
+    }
+    CloseHandle(snapshot);
+    return ended;
+}
+
+std::vector<std::string> TempCopies()
+{
+    std::vector<std::string> copies;
+    std::string folder = TempFolder();
+    for (const std::string &name : FilesIn(folder.substr(0, folder.size() - 1)))
+        if (IsTempCopyName(name.c_str()))
+            copies.push_back(folder + name);
+    return copies;
+}
+
+static const char SessionManager[] = "System\\CurrentControlSet\\Control\\Session Manager";
+
+std::vector<std::string> PendingDeletions()
+{
+    std::vector<std::string> texts, deletions;
+    RegValue pending = ReadRegValue(HKEY_LOCAL_MACHINE, SessionManager, "PendingFileRenameOperations");
+    for (size_t at = 0; at <= pending.Data.size();) {
+        size_t end = pending.Data.find('\0', at);
+        if (end == std::string::npos)
+            end = pending.Data.size();
+        texts.push_back(pending.Data.substr(at, end - at));
+        at = end + 1;
+    }
+    // Pairs of a file and where it goes; nowhere, an empty text, is a deletion.
+    for (size_t i = 0; i + 1 < texts.size() && !texts[i].empty(); i += 2)
+        if (texts[i + 1].empty())
+            deletions.push_back(texts[i].compare(0, 4, "\\??\\") == 0 ? texts[i].substr(4) : texts[i]);
+    return deletions;
+}
+
+static std::string WininitPath()
+{
+    char windows[MAX_PATH];
+    GetWindowsDirectoryA(windows, sizeof windows);
+    return std::string(windows) + "\\wininit.ini";
+}
+
+std::vector<std::string> RestartLines()
+{
+    std::vector<std::string> lines;
+    char section[8192];
+    DWORD length = GetPrivateProfileSectionA("rename", section, sizeof section, WininitPath().c_str());
+    for (DWORD at = 0; at < length; at += lstrlenA(section + at) + 1)
+        lines.push_back(section + at);
+    return lines;
+}
+
+RestartListsKept::RestartListsKept()
+{
+    RegValue pending = ReadRegValue(HKEY_LOCAL_MACHINE, SessionManager, "PendingFileRenameOperations");
+    PendingFound = pending.Found;
+    Pending = pending.Data;
+    Wininit = FileExists(WininitPath()) ? ReadBytes(WininitPath()) : "";
+}
+
+RestartListsKept::~RestartListsKept()
+{
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, SessionManager, 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
+        if (PendingFound)
+            RegSetValueExA(key, "PendingFileRenameOperations", 0, REG_MULTI_SZ, (const BYTE *)Pending.data(),
+                           Pending.size());
+        else
+            RegDeleteValueA(key, "PendingFileRenameOperations");
+        RegCloseKey(key);
+    }
+    if (Wininit.empty())
+        DeleteFileA(WininitPath().c_str());
+    else
+        WriteBytes(WininitPath(), Wininit);
+    WaitForTempCopies();
+    for (const std::string &copy : TempCopies()) {
+        SetFileAttributesA(copy.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileA(copy.c_str());
+    }
+}
+
+void UninstallGuiTest::SetUp()
+{
+    GuiTest::SetUp();
+    Restart = new RestartListsKept;
+    PendingBefore = PendingDeletions();
+    RestartLinesBefore = RestartLines();
+    Scratch = MakeScratchDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    Folder = Scratch + "\\Brindle Apps";
+}
+
+void UninstallGuiTest::TearDown()
+{
+    GuiTest::TearDown();
+    SetReportedVersion("", "Uninstal.exe");
+    delete Restart;
+    ResetMachine();
+    DeleteTree(Scratch);
+}
+
+int UninstallGuiTest::Finish(SetupRun &run)
+{
+    int code = WaitForExit(run);
+    EXPECT_TRUE(WaitForTempCopies()) << "the temporary copy did not end";
+    return code;
+}
+
+void UninstallGuiTest::ExpectProductGone()
+{
+    EXPECT_FALSE(DirExists(Folder)) << Folder;
+    ExpectNoRegistry();
+    EXPECT_FALSE(ReadShortcut(CSIDL_STARTMENU).Found);
+    EXPECT_FALSE(ReadShortcut(CSIDL_COMMON_STARTMENU).Found);
+}
+
+static std::vector<std::string> Added(const std::vector<std::string> &before, const std::vector<std::string> &after)
+{
+    std::vector<std::string> added;
+    for (const std::string &text : after)
+        if (std::find(before.begin(), before.end(), text) == before.end())
+            added.push_back(text);
+    return added;
+}
+
+void UninstallGuiTest::ExpectCopyScheduled(bool windows95)
+{
+    std::vector<std::string> copies = TempCopies();
+    ASSERT_EQ(copies.size(), 1u) << "one copy in the temporary folder, kept until the restart";
+    char shortPath[MAX_PATH] = "";
+    GetShortPathNameA(copies[0].c_str(), shortPath, sizeof shortPath);
+    std::vector<std::string> pending = Added(PendingBefore, PendingDeletions());
+    std::vector<std::string> lines = Added(RestartLinesBefore, RestartLines());
+    if (windows95) {
+        EXPECT_EQ(lines, std::vector<std::string>{ "NUL=" + std::string(shortPath) });
+        EXPECT_EQ(pending, std::vector<std::string>());
+    } else {
+        ASSERT_EQ(pending.size(), 1u);
+        EXPECT_EQ(lstrcmpiA(pending[0].c_str(), copies[0].c_str()), 0) << pending[0] << " " << copies[0];
+        EXPECT_EQ(lines, std::vector<std::string>());
+    }
+}
