@@ -13,6 +13,8 @@
 #include "../common/log.h"
 #include "../common/onerun.h"
 #include "../common/journal.h"
+#include "../common/access.h"
+#include "../common/newfolder.h"
 #include "resource.h"
 
 // What could not be removed, a line each; what does not fit is cut off with "...".
@@ -21,10 +23,6 @@
 #define FOLDER_PATH_ROOM (MAX_PATH + 1 + MAX_PATH)
 // A key below HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows\CurrentVersion.
 #define KEY_PATH_ROOM 128
-// The temporary copy's folder: random bytes in its name, and how many names
-// are tried before the copy is given up.
-#define TEMP_NAME_BYTES 8
-#define TEMP_FOLDER_TRIES 8
 // How long the copy waits for the uninstaller to end, in milliseconds: the
 // uninstaller ends right after starting it, so only a forged start waits so long.
 #define FINISH_WAIT 30000
