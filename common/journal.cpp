@@ -23,6 +23,7 @@ enum {
     RECORD_MOVED_WIDE,    // the same by wide names
     RECORD_LEAVE,         // a folder to remove once done
     RECORD_DONE,          // the run is done: only what makes it final is left
+    RECORD_ACCESS,        // a folder's access list as it was, after its path
 };
 struct RECORDHEAD {
     DWORD Kind, Size;
@@ -53,9 +54,11 @@ static int Flushed(HANDLE file, const void *bytes, DWORD size)
 
 // A record of one or two texts, ANSI or wide by `unit`, on disk before the
 // change. Static: two wide paths would take most of a stack frame.
-static int WriteRecord(DWORD kind, const void *first, const void *second, int unit)
+#define ACCESS_ROOM 2048
+static int WriteRecord(DWORD kind, const void *first, const void *second, int unit, const void *bytes = 0,
+                       DWORD size = 0)
 {
-    static BYTE record[sizeof(RECORDHEAD) + 2 * JOURNAL_TEXT_ROOM * sizeof(WCHAR) + RECORD_ALIGN];
+    static BYTE record[sizeof(RECORDHEAD) + 2 * JOURNAL_TEXT_ROOM * sizeof(WCHAR) + ACCESS_ROOM + RECORD_ALIGN];
     RECORDHEAD *head = (RECORDHEAD *)record;
     BYTE *at = record + sizeof *head;
     const void *texts[] = { first, second };
@@ -69,6 +72,10 @@ static int WriteRecord(DWORD kind, const void *first, const void *second, int un
         for (int i = 0; i < (length + 1) * unit; i++)
             *at++ = ((const BYTE *)text)[i];
     }
+    if (size > ACCESS_ROOM)
+        return 0;
+    for (DWORD i = 0; i < size; i++)
+        *at++ = ((const BYTE *)bytes)[i];
     while ((at - record) % RECORD_ALIGN)
         *at++ = 0;
     head->Kind = kind;
@@ -84,6 +91,11 @@ int NoteMade(const char *path)
 int NoteMoved(const char *from, const char *to)
 {
     return !Journal.File || WriteRecord(RECORD_MOVED, from, to, 1);
+}
+
+int NoteAccessChanged(const char *folder, const void *descriptor, DWORD size)
+{
+    return !Journal.File || WriteRecord(RECORD_ACCESS, folder, 0, 1, descriptor, size);
 }
 
 int NoteMovedWide(const WCHAR *from, const WCHAR *to)

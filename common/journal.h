@@ -31,6 +31,9 @@ int NoteMade(const char *path);
 // A file the run moves, by its ANSI or, on Windows NT, its wide names.
 int NoteMoved(const char *from, const char *to);
 int NoteMovedWide(const WCHAR *from, const WCHAR *to);
+// A folder whose access list the run replaces: the list it had, a
+// self-relative descriptor of `size` bytes, put back by an undo.
+int NoteAccessChanged(const char *folder, const void *descriptor, DWORD size);
 // A file that the run replaces or removes goes aside, by its name and
 // AsideSuffix, until the run is done; without a journal it is deleted.
 // 1 when it is aside, gone, or was not there.
