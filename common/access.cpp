@@ -129,6 +129,15 @@ static const void *SidAt(const BYTE *descriptor, DWORD size, DWORD offset)
     return descriptor + offset;
 }
 
+// An access list whole within the descriptor's bytes.
+static const ACL *AclAt(const BYTE *descriptor, DWORD size, DWORD offset)
+{
+    if (offset == 0 || offset > size || size - offset < sizeof(ACL)
+        || ((const ACL *)(descriptor + offset))->AclSize > size - offset)
+        return 0;
+    return (const ACL *)(descriptor + offset);
+}
+
 int WhoMayChange(const BYTE *descriptor, DWORD size, const void *alsoTrusted)
 {
     const SECURITY_DESCRIPTOR_RELATIVE *header = (const SECURITY_DESCRIPTOR_RELATIVE *)descriptor;
@@ -139,12 +148,8 @@ int WhoMayChange(const BYTE *descriptor, DWORD size, const void *alsoTrusted)
     // Only the self-relative form, which the system hands back, is read.
     if (size < sizeof *header || !(header->Control & SE_SELF_RELATIVE)
         || !(owner = SidAt(descriptor, size, header->Owner)) || !Trusted(owner, alsoTrusted)
-        || !(header->Control & SE_DACL_PRESENT) || header->Dacl == 0 || header->Dacl > size
-        || size - header->Dacl < sizeof(ACL))
+        || !(header->Control & SE_DACL_PRESENT) || !(list = AclAt(descriptor, size, header->Dacl)))
         return ACCESS_OPEN;   // a missing list lets everyone do everything
-    list = (const ACL *)(descriptor + header->Dacl);
-    if (list->AclSize > size - header->Dacl)
-        return ACCESS_OPEN;
     at = (const BYTE *)(list + 1);
     end = (const BYTE *)list + list->AclSize;
     for (WORD i = 0; i < list->AceCount; i++) {
@@ -165,6 +170,17 @@ int WhoMayChange(const BYTE *descriptor, DWORD size, const void *alsoTrusted)
     return ACCESS_PRIVATE;
 }
 
+int DescriptorWhole(const BYTE *descriptor, DWORD size)
+{
+    const SECURITY_DESCRIPTOR_RELATIVE *header = (const SECURITY_DESCRIPTOR_RELATIVE *)descriptor;
+
+    return size >= sizeof *header && header->Revision == SECURITY_DESCRIPTOR_REVISION
+           && (header->Control & SE_SELF_RELATIVE) && (!header->Owner || SidAt(descriptor, size, header->Owner))
+           && (!header->Group || SidAt(descriptor, size, header->Group))
+           && (!(header->Control & SE_DACL_PRESENT) || !header->Dacl || AclAt(descriptor, size, header->Dacl))
+           && (!(header->Control & SE_SACL_PRESENT) || !header->Sacl || AclAt(descriptor, size, header->Sacl));
+}
+
 int WhoMayChangePath(const char *path, const void *alsoTrusted)
 {
     // A descriptor of a handful of entries; a longer one is no list of ours.
@@ -176,5 +192,5 @@ int WhoMayChangePath(const char *path, const void *alsoTrusted)
         return ACCESS_UNKNOWN;
     if (!read(path, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, descriptor, sizeof descriptor, &size))
         return GetLastError() == ERROR_CALL_NOT_IMPLEMENTED ? ACCESS_UNKNOWN : ACCESS_OPEN;
-    return WhoMayChange((const BYTE *)descriptor, sizeof descriptor, alsoTrusted);
+    return WhoMayChange((const BYTE *)descriptor, size, alsoTrusted);
 }

@@ -44,5 +44,8 @@ int WhoMayChange(const BYTE *descriptor, DWORD size, const void *alsoTrusted);
 // system keeps no access lists (the Windows 95 family), ACCESS_OPEN when
 // its descriptor cannot be read.
 int WhoMayChangePath(const char *path, const void *alsoTrusted);
+// A self-relative descriptor whose owner, group and lists lie whole within
+// its `size` bytes: one that the system may be handed.
+int DescriptorWhole(const BYTE *descriptor, DWORD size);
 
 #endif

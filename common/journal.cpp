@@ -1,5 +1,6 @@
 // Writes an installation's journal before each change, and undoes the changes or makes them final.
 #include "journal.h"
+#include "journalformat.h"
 #include "keysave.h"
 #include "keys.h"
 #include "product.h"
@@ -7,31 +8,14 @@
 #include "text.h"
 #include "widefiles.h"
 #include "log.h"
+#include "access.h"
+#include "folders.h"
+#include "newfolder.h"
+#include "system.h"
+#include <shlobj.h>
 
-// The file starts with the mark and the format; a journal of another format,
-// a later program's, is left alone.
-static const DWORD JournalMark = 0x4A6E4342;   // "BCnJ"
-static const DWORD JournalFormat = 1;
-// The records, each its kind, its size and its texts. A record cut off by
-// a power cut was never acted on, and ends the journal where it starts.
-enum {
-    RECORD_FOLDER_MADE,   // the install folder: removed last
-    RECORD_KEYS,          // the registry keys as they were
-    RECORD_MADE,          // a file made: deleted
-    RECORD_ASIDE,         // a file renamed aside: it comes back
-    RECORD_MOVED,         // a file moved, from and to: moved back
-    RECORD_MOVED_WIDE,    // the same by wide names
-    RECORD_LEAVE,         // a folder to remove once done
-    RECORD_DONE,          // the run is done: only what makes it final is left
-    RECORD_ACCESS,        // a folder's access list as it was, after its path
-};
-struct RECORDHEAD {
-    DWORD Kind, Size;
-};
-// A size no record has: a record whose size is written after it.
-#define SIZE_UNKNOWN 0xFFFFFFFF
-// Each record takes a multiple of four bytes.
-#define RECORD_ALIGN 4
+// Its folder's name starts with this, followed by sixteen hexadecimal digits.
+static const char JournalFolderPrefix[] = "Bcj";
 
 // The journal of this run while it is written; File is 0 without one.
 static struct {
@@ -45,6 +29,11 @@ static struct {
     int FolderStayed;   // a folder to remove once done had to stay
 } Journal;
 
+static int IsWindowsNt(void)
+{
+    return !(GetVersion() & 0x80000000);
+}
+
 static int Flushed(HANDLE file, const void *bytes, DWORD size)
 {
     DWORD written;
@@ -52,16 +41,17 @@ static int Flushed(HANDLE file, const void *bytes, DWORD size)
     return WriteFile(file, bytes, size, &written, NULL) && written == size && FlushFileBuffers(file);
 }
 
-// A record of one or two texts, ANSI or wide by `unit`, on disk before the
-// change. Static: two wide paths would take most of a stack frame.
+// A record of up to three texts, ANSI or wide by `unit`, and bytes after
+// them, on disk before the change. Static: two wide paths would take most
+// of a stack frame.
 #define ACCESS_ROOM 2048
 static int WriteRecord(DWORD kind, const void *first, const void *second, int unit, const void *bytes = 0,
-                       DWORD size = 0)
+                       DWORD size = 0, const void *third = 0)
 {
     static BYTE record[sizeof(RECORDHEAD) + 2 * JOURNAL_TEXT_ROOM * sizeof(WCHAR) + ACCESS_ROOM + RECORD_ALIGN];
     RECORDHEAD *head = (RECORDHEAD *)record;
     BYTE *at = record + sizeof *head;
-    const void *texts[] = { first, second };
+    const void *texts[] = { first, second, third };
 
     for (const void *text : texts) {
         if (!text)
@@ -74,12 +64,17 @@ static int WriteRecord(DWORD kind, const void *first, const void *second, int un
     }
     if (size > ACCESS_ROOM)
         return 0;
+    while ((at - record) % RECORD_ALIGN)
+        *at++ = 0;
     for (DWORD i = 0; i < size; i++)
         *at++ = ((const BYTE *)bytes)[i];
     while ((at - record) % RECORD_ALIGN)
         *at++ = 0;
     head->Kind = kind;
     head->Size = (DWORD)(at - record - sizeof *head);
+    // A journal the next run would refuse to read is never written.
+    if (GetFileSize(Journal.File, NULL) + (at - record) > JOURNAL_SIZE_LIMIT)
+        return 0;
     return Flushed(Journal.File, record, (DWORD)(at - record));
 }
 
@@ -170,8 +165,95 @@ static void ForgetJournal(void)
     }
 }
 
+// Where journals' folders are made: all users' program data, which
+// Windows 2000 and later have, else the Windows folder. MAX_PATH bytes.
+static int JournalBase(char *to)
+{
+    UINT length;
+
+    if (FindSpecialFolder(NULL, CSIDL_COMMON_APPDATA, to))
+        return 1;
+    length = GetWindowsDirectoryA(to, MAX_PATH);
+    return length != 0 && length < MAX_PATH;
+}
+
+// The folder of a new journal, that only SYSTEM and Administrators may
+// change, in `path` (JOURNAL_PATH_ROOM bytes).
+static int MakeJournalFolder(char *path, DWORD platformId)
+{
+    static DWORD descriptor[DESCRIPTOR_ROOM];
+    SECURITY_ATTRIBUTES security = { sizeof security, NULL, FALSE };
+    const ACCESSENTRY entries[] = { { SystemSid, FILE_ALL_ACCESS }, { AdministratorsSid, FILE_ALL_ACCESS } };
+
+    if (!JournalBase(path) || lstrlenA(path) + NEW_FOLDER_NAME_CHARS(JournalFolderPrefix) + 1 + sizeof JournalFile
+                                  > JOURNAL_PATH_ROOM)
+        return 0;
+    DropTrailingBackslash(path);
+    // The Windows 95 family has no access lists. Owned by Administrators,
+    // not by whichever administrator runs: an account's own processes that
+    // are not elevated could otherwise change the list of what it owns.
+    if (platformId == VER_PLATFORM_WIN32_NT)
+        security.lpSecurityDescriptor = BuildDescriptor(descriptor, AdministratorsSid, entries, 2);
+    if (MakeNewFolder(path, JournalFolderPrefix, security.lpSecurityDescriptor ? &security : NULL))
+        return 1;
+    // An account that may not give Administrators what it makes: its own.
+    if (!security.lpSecurityDescriptor || GetLastError() != ERROR_INVALID_OWNER)
+        return 0;
+    DropTrailingBackslash(FolderOf(path, path, FOLDER_ALONE) ? path : path);
+    security.lpSecurityDescriptor = BuildDescriptor(descriptor, NULL, entries, 2);
+    return MakeNewFolder(path, JournalFolderPrefix, &security);
+}
+
+// The SID of the account that runs, for the user's keys in the journal; 0
+// bytes where there are no accounts (the Windows 95 family).
+static DWORD RunningUserSid(BYTE *to)
+{
+    typedef BOOL(WINAPI * OpenTokenCall)(HANDLE, DWORD, PHANDLE);
+    typedef BOOL(WINAPI * TokenInformationCall)(HANDLE, TOKEN_INFORMATION_CLASS, LPVOID, DWORD, PDWORD);
+    OpenTokenCall openToken = (OpenTokenCall)(void *)BoundFunction(CALL_OPEN_PROCESS_TOKEN);
+    TokenInformationCall information = (TokenInformationCall)(void *)BoundFunction(CALL_GET_TOKEN_INFORMATION);
+    DWORD token[64], size, length = 0;
+    HANDLE handle;
+
+    if (!openToken || !information || !openToken(GetCurrentProcess(), TOKEN_QUERY, &handle))
+        return 0;
+    if (information(handle, TokenUser, token, sizeof token, &size)) {
+        const void *sid = ((const TOKEN_USER *)token)->User.Sid;
+        length = SidLength(sid);
+        for (DWORD i = 0; i < length; i++)
+            to[i] = ((const BYTE *)sid)[i];
+    }
+    CloseHandle(handle);
+    return length;
+}
+
+// The scope of the run: the install folder, both Start Menus (empty where
+// the shell cannot name them), and the account that runs.
+static int WriteScope(const char *folder)
+{
+    char menus[2][MAX_PATH];
+    BYTE sid[SECURITY_MAX_SID_SIZE];
+    const int which[] = { CSIDL_COMMON_STARTMENU, CSIDL_STARTMENU };
+
+    for (int i = 0; i < 2; i++)
+        if (!FindSpecialFolder(NULL, which[i], menus[i]))
+            menus[i][0] = 0;
+    return WriteRecord(RECORD_SCOPE, folder, menus[0], 1, sid, RunningUserSid(sid), menus[1]);
+}
+
+static void ForgetJournalFolder(const char *path)
+{
+    char folder[JOURNAL_PATH_ROOM];
+
+    if (FolderOf(folder, path, FOLDER_ALONE))
+        RemoveDirectoryA(folder);
+}
+
 int BeginJournal(const char *folder, int folderMade, DWORD platformId, DWORD majorVersion)
 {
+    static DWORD descriptor[DESCRIPTOR_ROOM];
+    const ACCESSENTRY entries[] = { { SystemSid, FILE_ALL_ACCESS }, { AdministratorsSid, FILE_ALL_ACCESS } };
+    SECURITY_ATTRIBUTES security = { sizeof security, NULL, FALSE };
     const DWORD head[] = { JournalMark, JournalFormat };
     RECORDHEAD keys = { RECORD_KEYS, SIZE_UNKNOWN };
     const BYTE zeros[RECORD_ALIGN] = { 0 };
@@ -180,30 +262,44 @@ int BeginJournal(const char *folder, int folderMade, DWORD platformId, DWORD maj
     HKEY key;
     int failure = JOURNAL_FILE_FAILED;
 
-    if (lstrlenA(folder) + 1 + (int)sizeof JournalFile > JOURNAL_PATH_ROOM)
+    if (lstrlenA(folder) >= JOURNAL_TEXT_ROOM || !MakeJournalFolder(Journal.Path, platformId))
         return failure;
-    JoinPath(Journal.Path, folder, JournalFile);
-    // A journal that is there already was not this program's to finish.
-    file = CreateFileA(Journal.Path, GENERIC_READ | GENERIC_WRITE, 0, NULL, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, NULL);
-    if (file == INVALID_HANDLE_VALUE)
+    AppendText(AppendText(Journal.Path, "\\"), JournalFile);
+    // Named before it exists, so that no journal is ever on disk that the
+    // registry does not name: one cut off before its first record is gone.
+    if (!OpenJournalKey(KEY_SET_VALUE, &key)) {
+        ForgetJournalFolder(Journal.Path);
+        return JOURNAL_REGISTRY_FAILED;
+    }
+    failure = RegSetValueExA(key, JournalValue, 0, REG_SZ, (const BYTE *)Journal.Path, lstrlenA(Journal.Path) + 1)
+                      == ERROR_SUCCESS ? JOURNAL_FILE_FAILED : JOURNAL_REGISTRY_FAILED;
+    RegCloseKey(key);
+    if (failure == JOURNAL_REGISTRY_FAILED) {
+        ForgetJournalFolder(Journal.Path);
         return failure;
+    }
+    if (platformId == VER_PLATFORM_WIN32_NT)
+        security.lpSecurityDescriptor = BuildDescriptor(descriptor, NULL, entries, 2);
+    file = CreateFileA(Journal.Path, GENERIC_READ | GENERIC_WRITE, 0, security.lpSecurityDescriptor ? &security : NULL,
+                       CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, NULL);
+    if (file == INVALID_HANDLE_VALUE) {
+        ForgetJournal();
+        ForgetJournalFolder(Journal.Path);
+        return failure;
+    }
     Journal.File = file;
     // The keys' record gets its size once they are written.
-    if (Flushed(file, head, sizeof head) && (!folderMade || WriteRecord(RECORD_FOLDER_MADE, folder, 0, 1))
+    if (Flushed(file, head, sizeof head) && WriteScope(folder)
+        && (!folderMade || WriteRecord(RECORD_FOLDER_MADE, folder, 0, 1))
         && (start = SetFilePointer(file, 0, NULL, FILE_CURRENT)) != INVALID_SET_FILE_POINTER
         && Flushed(file, &keys, sizeof keys)) {
         failure = JOURNAL_REGISTRY_FAILED;
-        if (SaveTouchedKeys(file, platformId, majorVersion)
-            && (end = SetFilePointer(file, 0, NULL, FILE_CURRENT)) != INVALID_SET_FILE_POINTER
+        if (SaveProductKeys(file, platformId, majorVersion)
+            && (end = SetFilePointer(file, 0, NULL, FILE_CURRENT)) < JOURNAL_SIZE_LIMIT / 2
             && WriteFile(file, zeros, (RECORD_ALIGN - end % RECORD_ALIGN) % RECORD_ALIGN, &written, NULL)
             && (end += written, keys.Size = end - start - sizeof keys, SetFilePointer(file, start, NULL, FILE_BEGIN) == start)
-            && Flushed(file, &keys, sizeof keys) && SetFilePointer(file, 0, NULL, FILE_END) == end
-            && OpenJournalKey(KEY_SET_VALUE, &key)) {
-            if (RegSetValueExA(key, JournalValue, 0, REG_SZ, (const BYTE *)Journal.Path, lstrlenA(Journal.Path) + 1)
-                == ERROR_SUCCESS)
-                failure = JOURNAL_BEGUN;
-            RegCloseKey(key);
-        }
+            && Flushed(file, &keys, sizeof keys) && SetFilePointer(file, 0, NULL, FILE_END) == end)
+            failure = JOURNAL_BEGUN;
     }
     if (failure) {
         UndoJournal();
@@ -213,13 +309,18 @@ int BeginJournal(const char *folder, int folderMade, DWORD platformId, DWORD maj
     return JOURNAL_BEGUN;
 }
 
+int NoteEarlierFolder(const char *folder)
+{
+    return !Journal.File || WriteRecord(RECORD_EARLIER, folder, 0, 1);
+}
+
 static BYTE *ReadWhole(HANDLE file, DWORD *size)
 {
     BYTE *bytes;
     DWORD read;
 
     *size = GetFileSize(file, NULL);
-    if (*size == INVALID_FILE_SIZE || SetFilePointer(file, 0, NULL, FILE_BEGIN) != 0
+    if (*size == INVALID_FILE_SIZE || *size > JOURNAL_SIZE_LIMIT || SetFilePointer(file, 0, NULL, FILE_BEGIN) != 0
         || (bytes = (BYTE *)GlobalAlloc(GMEM_FIXED, *size + 1)) == NULL)
         return 0;
     if (ReadFile(file, bytes, *size, &read, NULL) && read == *size)
@@ -228,27 +329,79 @@ static BYTE *ReadWhole(HANDLE file, DWORD *size)
     return 0;
 }
 
-// The record after the one at `at` (the first after the mark and format
-// for 0); 0 at the journal's end, or where a record was cut off or its
-// texts do not end within it and within JOURNAL_TEXT_ROOM characters each.
-static DWORD NextRecord(const BYTE *bytes, DWORD size, DWORD at)
+// The texts of a record, each within JOURNAL_TEXT_ROOM characters and the
+// record; 0 when one does not end there.
+static int RecordTextsEnd(const RECORDHEAD *head, const BYTE **after)
 {
-    const RECORDHEAD *head;
-    DWORD needed, unit, length = 0;
+    const BYTE *text = (const BYTE *)(head + 1), *end = text + head->Size;
+    DWORD unit = head->Kind == RECORD_MOVED_WIDE ? sizeof(WCHAR) : 1;
 
-    if (at == 0)
-        return size < 2 * sizeof(DWORD) ? 0 : 2 * sizeof(DWORD);
-    head = (const RECORDHEAD *)(bytes + at);
-    if (size - at < sizeof *head || head->Size > size - at - sizeof *head)
+    for (int needed = RecordTexts[head->Kind]; needed > 0; needed--) {
+        DWORD length = 0;
+        for (;; text += unit, length++) {
+            if (text + unit > end || length >= JOURNAL_TEXT_ROOM)
+                return 0;
+            if (text[0] == 0 && (unit == 1 || text[1] == 0))
+                break;
+        }
+        text += unit;
+    }
+    *after = text;
+    return 1;
+}
+
+// The bytes after a well-formed record's texts, at a four-byte boundary,
+// and how many there are.
+static const BYTE *RecordBytes(const RECORDHEAD *head, DWORD *size)
+{
+    const BYTE *after;
+    DWORD at;
+
+    RecordTextsEnd(head, &after);
+    at = (DWORD)(after - (const BYTE *)(head + 1) + RECORD_ALIGN - 1) & ~(RECORD_ALIGN - 1);
+    *size = head->Size > at ? head->Size - at : 0;
+    return (const BYTE *)(head + 1) + at;
+}
+
+// The records of a journal read once: where each starts, in order. 
+struct RECORDS {
+    const BYTE *Bytes;
+    DWORD *Starts;
+    DWORD Count;
+    DWORD Size;   // where the last whole record ends
+};
+
+// Reads the records after the mark and format, up to a record a power cut
+// tore. 0 when a record is not as written (a damaged journal).
+static int ReadRecords(RECORDS *records, const BYTE *bytes, DWORD size)
+{
+    DWORD at = 2 * sizeof(DWORD);
+
+    records->Bytes = bytes;
+    records->Count = 0;
+    records->Size = at;
+    if (!(records->Starts = (DWORD *)GlobalAlloc(GMEM_FIXED, (size / sizeof(RECORDHEAD) + 1) * sizeof(DWORD))))
         return 0;
-    needed = head->Kind == RECORD_KEYS || head->Kind == RECORD_DONE ? 0
-             : head->Kind == RECORD_MOVED || head->Kind == RECORD_MOVED_WIDE ? 2 : 1;
-    unit = head->Kind == RECORD_MOVED_WIDE ? sizeof(WCHAR) : 1;
-    for (const BYTE *text = (const BYTE *)(head + 1), *end = text + head->Size;
-         needed && text + unit <= end && length < JOURNAL_TEXT_ROOM; text += unit, length++)
-        if (text[0] == 0 && (unit == 1 || text[1] == 0))
-            needed--, length = (DWORD)-1;
-    return needed ? 0 : at + sizeof *head + head->Size;
+    while (size - at >= sizeof(RECORDHEAD)) {
+        const RECORDHEAD *head = (const RECORDHEAD *)(bytes + at);
+        const BYTE *after;
+        if (head->Size > size - at - sizeof *head)
+            break;   // torn: never acted on
+        if (head->Kind >= RECORD_KINDS || head->Size % RECORD_ALIGN || !RecordTextsEnd(head, &after)
+            || (head->Kind == RECORD_KEYS && !SavedKeysWellFormed((const BYTE *)(head + 1), head->Size))
+            || (head->Kind != RECORD_ACCESS && head->Kind != RECORD_SCOPE && head->Kind != RECORD_KEYS
+                && after + RECORD_ALIGN <= (const BYTE *)(head + 1) + head->Size))
+            return 0;
+        records->Starts[records->Count++] = at;
+        at += sizeof *head + head->Size;
+        records->Size = at;
+    }
+    return 1;
+}
+
+static const RECORDHEAD *RecordAt(const RECORDS *records, DWORD index)
+{
+    return (const RECORDHEAD *)(records->Bytes + records->Starts[index]);
 }
 
 // The second text of a record: after the first one's terminator.
@@ -259,27 +412,205 @@ static const void *SecondText(const void *first, int unit)
     return (const WCHAR *)first + lstrlenW((const WCHAR *)first) + 1;
 }
 
-// After a move back failed: 1 when there was nothing to move back, the file
-// gone from where it was moved to, or one in the place it came from.
-static int MovedBack(void)
+// After a move back failed: 1 when there was nothing to move back (the
+// file gone from where it was moved to, or its folder gone), or a file is
+// in the place it came from.
+static int NothingToMoveBack(void)
 {
     DWORD error = GetLastError();
 
-    return error == ERROR_FILE_NOT_FOUND || error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS;
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_ALREADY_EXISTS
+           || error == ERROR_FILE_EXISTS;
+}
+
+// The scope of a run, from its journal: the folders it may act in.
+enum { SCOPE_INSTALL, SCOPE_COMMON_MENU, SCOPE_USER_MENU, SCOPE_EARLIER, SCOPE_FOLDERS };
+struct SCOPE {
+    const char *Folders[SCOPE_FOLDERS];
+    const BYTE *Sid;   // the account that ran, or 0
+    DWORD SidSize;
+};
+
+static int EndsWith(const char *text, const char *tail)
+{
+    int length = lstrlenA(text), tailLength = lstrlenA(tail);
+
+    return length > tailLength && lstrcmpiA(text + length - tailLength, tail) == 0;
+}
+
+// A name the run may act on in a folder of its scope: in the install or
+// the earlier folder a product file, one set aside, or a settings file; in
+// a Start Menu the shortcut, or the shortcut set aside.
+static int NameInScope(const char *name, int menu)
+{
+    char aside[MAX_PATH];
+
+    for (const char *c = name; *c; c++)
+        if (*c == '/' || *c == ':' || *c == '*' || *c == '?')
+            return 0;
+    if (menu)
+        return lstrcmpiA(name, ShortcutFile) == 0 || lstrcmpiA(name, AsideName(aside, ShortcutFile)) == 0;
+    for (const char *file : ProductFiles)
+        if (lstrcmpiA(name, file) == 0 || lstrcmpiA(name, AsideName(aside, file)) == 0)
+            return 1;
+    return EndsWith(name, SettingsExtension);
+}
+
+// A file of the run's scope, by its ANSI path: its folder, however written,
+// is one of the scope's. Kept with its backslash: "C:" alone would name the
+// drive's current folder.
+static int PathInScope(const SCOPE *scope, const char *path)
+{
+    char folder[JOURNAL_TEXT_ROOM];
+    char *end = FolderOf(folder, path, FOLDER_AND_BACKSLASH);
+
+    if (!end)
+        return 0;
+    for (int i = 0; i < SCOPE_FOLDERS; i++)
+        if (scope->Folders[i] && scope->Folders[i][0] && SameFolder(folder, scope->Folders[i]))
+            return NameInScope(path + (end - folder), i == SCOPE_COMMON_MENU || i == SCOPE_USER_MENU);
+    return 0;
+}
+
+// A settings file moved by its wide names: a scope folder converted
+// exactly, then a settings file's name.
+static int WidePathInScope(const SCOPE *scope, const WCHAR *path)
+{
+    WCHAR folder[JOURNAL_TEXT_ROOM];
+    const int folders[] = { SCOPE_INSTALL, SCOPE_EARLIER };
+
+    for (int which : folders) {
+        const WCHAR *name = path, *at;
+        WCHAR *end;
+        int same = 1;
+        if (!scope->Folders[which] || !(end = WideFolder(folder, ARRAY_LENGTH(folder), scope->Folders[which])))
+            continue;
+        for (const WCHAR *f = folder; f < end && same; f++, name++)
+            same = *name == *f;
+        for (at = name; same && *at; at++)
+            same = *at != L'\\' && *at != L'/' && *at != L':' && *at != L'*' && *at != L'?';
+        if (same && at - name > 4 && at[-4] == L'.' && (at[-3] | 0x20) == L't' && (at[-2] | 0x20) == L's'
+            && (at[-1] | 0x20) == L'l')
+            return 1;
+    }
+    return 0;
+}
+
+// Whether the account that runs is the one that wrote the journal.
+static int SameUser(const SCOPE *scope)
+{
+    BYTE sid[SECURITY_MAX_SID_SIZE];
+    DWORD size = RunningUserSid(sid);
+
+    if (size != scope->SidSize)
+        return 0;
+    for (DWORD i = 0; i < size; i++)
+        if (sid[i] != scope->Sid[i])
+            return 0;
+    return 1;
+}
+
+// Reads the scope from the records; 0, with the record named in the log,
+// when one reaches beyond it or the journal does not start with one.
+static int CheckScope(const RECORDS *records, SCOPE *scope)
+{
+    // Once each: their undo always changes something.
+    int keys = 0, access = 0;
+
+    for (int i = 0; i < SCOPE_FOLDERS; i++)
+        scope->Folders[i] = 0;
+    scope->Sid = 0;
+    scope->SidSize = 0;
+    for (DWORD index = 0; index < records->Count; index++) {
+        const RECORDHEAD *head = RecordAt(records, index);
+        const char *path = (const char *)(head + 1);
+        const char *install = scope->Folders[SCOPE_INSTALL], *earlier = scope->Folders[SCOPE_EARLIER];
+        int inScope = index > 0;
+        switch (head->Kind) {
+        case RECORD_SCOPE:
+            inScope = index == 0 && HasDrivePrefix(path);
+            scope->Folders[SCOPE_INSTALL] = path;
+            scope->Folders[SCOPE_COMMON_MENU] = (const char *)SecondText(path, 1);
+            scope->Folders[SCOPE_USER_MENU] = (const char *)SecondText(scope->Folders[SCOPE_COMMON_MENU], 1);
+            scope->Sid = RecordBytes(head, &scope->SidSize);
+            // A SID, or nothing where there is none.
+            scope->SidSize = scope->SidSize >= 8 && SidLength(scope->Sid) <= scope->SidSize ? SidLength(scope->Sid) : 0;
+            break;
+        case RECORD_EARLIER:
+            inScope = inScope && !earlier && HasDrivePrefix(path);
+            scope->Folders[SCOPE_EARLIER] = path;
+            break;
+        case RECORD_FOLDER_MADE:
+            inScope = index == 1 && lstrcmpiA(path, install) == 0;
+            break;
+        case RECORD_ACCESS:
+            inScope = inScope && !access++ && lstrcmpiA(path, install) == 0;
+            break;
+        case RECORD_KEYS:
+            inScope = inScope && !keys++;
+            break;
+        case RECORD_LEAVE:
+            inScope = inScope && earlier && lstrcmpiA(path, earlier) == 0;
+            break;
+        case RECORD_MADE:
+        case RECORD_ASIDE:
+            inScope = inScope && PathInScope(scope, path);
+            break;
+        case RECORD_MOVED:
+            inScope = inScope && PathInScope(scope, path) && PathInScope(scope, (const char *)SecondText(path, 1));
+            break;
+        case RECORD_MOVED_WIDE:
+            inScope = inScope && WidePathInScope(scope, (const WCHAR *)path)
+                      && WidePathInScope(scope, (const WCHAR *)SecondText(path, sizeof(WCHAR)));
+            break;
+        }
+        if (!inScope) {
+            LogLine("Out of the run's scope: record %lu, of kind %lu", index + 1, head->Kind);
+            return 0;
+        }
+    }
+    return 1;
+}
+
+typedef BOOL(WINAPI *SetFileSecurityCall)(LPCSTR, SECURITY_INFORMATION, PSECURITY_DESCRIPTOR);
+
+// Puts a folder's access list back as it was saved, with its protection.
+static int RestoreAccess(const RECORDHEAD *head)
+{
+    SetFileSecurityCall set = (SetFileSecurityCall)(void *)BoundFunction(CALL_SET_FILE_SECURITY);
+    const char *folder = (const char *)(head + 1);
+    DWORD size;
+    const BYTE *descriptor = RecordBytes(head, &size);
+    SECURITY_INFORMATION what = DACL_SECURITY_INFORMATION;
+
+    if (!set)
+        return 1;
+    if (!DescriptorWhole(descriptor, size))
+        return 0;
+    what |= ((const SECURITY_DESCRIPTOR_RELATIVE *)descriptor)->Control & SE_DACL_PROTECTED
+                ? PROTECTED_DACL_SECURITY_INFORMATION
+                : UNPROTECTED_DACL_SECURITY_INFORMATION;
+    return set(folder, what, (PSECURITY_DESCRIPTOR)descriptor) || GetLastError() == ERROR_FILE_NOT_FOUND
+           || GetLastError() == ERROR_PATH_NOT_FOUND;
 }
 
 // 1 when the change is undone; each undo may be done again, should the
 // one before have been cut off.
-static int UndoRecord(const RECORDHEAD *head)
+static int UndoRecord(const RECORDHEAD *head, const SCOPE *scope)
 {
     char aside[ASIDE_ROOM];
     const char *path = (const char *)(head + 1);
+    DWORD version = GetVersion();
     WIDEFILECALLS calls;
 
     switch (head->Kind) {
     case RECORD_KEYS:
-        RestoreKeys((const BYTE *)path, head->Size);
+        RestoreKeys((const BYTE *)path, head->Size,
+                    version & 0x80000000 ? VER_PLATFORM_WIN32_WINDOWS : VER_PLATFORM_WIN32_NT, LOBYTE(version),
+                    SameUser(scope));
         return 1;
+    case RECORD_ACCESS:
+        return RestoreAccess(head);
     case RECORD_MADE:
         if (Journal.Running && lstrcmpiA(path, Journal.Running) == 0)
             return Journal.RunningMade = 1;
@@ -293,89 +624,148 @@ static int UndoRecord(const RECORDHEAD *head)
     // A move that was never made (a file of that name was there already),
     // or was moved back, has nothing to move.
     case RECORD_MOVED:
-        return MoveFileA((const char *)SecondText(path, 1), path) || MovedBack();
+        return MoveFileA((const char *)SecondText(path, 1), path) || NothingToMoveBack();
     case RECORD_MOVED_WIDE:
         return BindWideFileCalls(&calls)
-               && (calls.Move((const WCHAR *)SecondText(path, sizeof(WCHAR)), (const WCHAR *)path) || MovedBack());
+               && (calls.Move((const WCHAR *)SecondText(path, sizeof(WCHAR)), (const WCHAR *)path)
+                   || NothingToMoveBack());
     }
     return 1;
 }
 
+// Whether undoing a record would change anything: a file it names is there.
+static int NeedsUndo(const RECORDHEAD *head)
+{
+    char aside[ASIDE_ROOM];
+    const char *path = (const char *)(head + 1);
+    WIN32_FIND_DATAW found;
+    WIDEFILECALLS calls;
+    HANDLE search;
+
+    switch (head->Kind) {
+    case RECORD_MADE:
+        return !NoFileAt(path);
+    case RECORD_ASIDE:
+        return !NoFileAt(AsideName(aside, path));
+    case RECORD_MOVED:
+        return !NoFileAt((const char *)SecondText(path, 1));
+    case RECORD_MOVED_WIDE:
+        if (!BindWideFileCalls(&calls))
+            return 1;
+        search = calls.FindFirst((const WCHAR *)SecondText(path, sizeof(WCHAR)), &found);
+        if (search == INVALID_HANDLE_VALUE)
+            return 0;
+        FindClose(search);
+        return 1;
+    }
+    return 1;
+}
+
+// Cuts the journal at `at`, for good.
+static void CutAt(HANDLE file, DWORD at)
+{
+    if (SetFilePointer(file, at, NULL, FILE_BEGIN) == at && SetEndOfFile(file))
+        FlushFileBuffers(file);
+}
+
 // Undoes the records from the last to the first, cutting each off the file
 // once undone, so that an undo cut off in its turn goes on from there the
-// next time. 0 when a change could not be undone (a file held open): the
-// journal stays for a later run.
-static int Unwind(HANDLE file, BYTE *bytes, DWORD size)
+// next time. A record with nothing to undo is passed over and cut off with
+// the next that changes something, before that change: the change could
+// give it something to undo (a file moved back where the run had made one
+// of the same name). The work is linear in the records, and costs a write
+// to disk only for what changes. 0 when a change could not be undone (a
+// file held open): the journal stays for a later run.
+static int Unwind(HANDLE file, const RECORDS *records, const SCOPE *scope)
 {
-    DWORD at, next, last;
+    DWORD end = records->Size;
 
-    for (;;) {
-        for (last = 0, at = NextRecord(bytes, size, 0); at && (next = NextRecord(bytes, size, at)) != 0; at = next)
-            last = at;
-        const RECORDHEAD *head = (const RECORDHEAD *)(bytes + last);
-        if (!last || head->Kind == RECORD_FOLDER_MADE)
+    for (DWORD index = records->Count; index-- > 0;) {
+        const RECORDHEAD *head = RecordAt(records, index);
+        DWORD at = records->Starts[index];
+        if (head->Kind == RECORD_FOLDER_MADE || head->Kind == RECORD_SCOPE)
             return 1;
-        if (!UndoRecord(head))
+        if (!NeedsUndo(head))
+            continue;
+        if (end != at + sizeof *head + head->Size)
+            CutAt(file, at + sizeof *head + head->Size);
+        if (!UndoRecord(head, scope))
             return 0;
-        size = last;
-        if (SetFilePointer(file, last, NULL, FILE_BEGIN) == last && SetEndOfFile(file))
-            FlushFileBuffers(file);
+        CutAt(file, end = at);
     }
+    return 1;
 }
 
 // Deletes what was set aside and removes the folders left. A folder that
 // holds anything else stays: that was told when the run was done.
-static void Finish(const BYTE *bytes, DWORD size)
+static void Finish(const RECORDS *records)
 {
     char aside[ASIDE_ROOM];
-    DWORD at;
 
-    for (at = NextRecord(bytes, size, 0); at && NextRecord(bytes, size, at); at = NextRecord(bytes, size, at)) {
-        const RECORDHEAD *head = (const RECORDHEAD *)(bytes + at);
+    for (DWORD index = 0; index < records->Count; index++) {
+        const RECORDHEAD *head = RecordAt(records, index);
         const char *path = (const char *)(head + 1);
         if (head->Kind == RECORD_ASIDE)
             DiscardFile(AsideName(aside, path));
         else if (head->Kind == RECORD_LEAVE && GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES
-                 && !LeaveFolder(path))
+                 && !RemoveFolder(path))
             Journal.FolderStayed = 1;
     }
 }
 
+// Deletes a settled journal, then its folder, then its name: a run cut off
+// in between finds the name of a journal that is gone.
+static void DeleteJournal(const char *path)
+{
+    DeleteFileA(path);
+    ForgetJournalFolder(path);
+    ForgetJournal();
+}
+
 // Settles the journal open in `file`: made final when the run was done,
 // else undone; then deletes it and, undone, the folder the run made. 0
-// when a change could not be undone: the journal stays.
+// when it cannot be read whole, a record is damaged or out of the run's
+// scope, or a change could not be undone: the journal then stays.
 static int Settle(HANDLE file, const char *path, int done)
 {
     char madeFolder[JOURNAL_TEXT_ROOM];
-    DWORD size, at;
+    RECORDS records;
+    SCOPE scope;
+    DWORD size;
     BYTE *bytes = ReadWhole(file, &size);
-    int settled = 1;
+    int settled = 0;
 
     madeFolder[0] = 0;
-    if (bytes) {
-        for (at = NextRecord(bytes, size, 0); at && NextRecord(bytes, size, at); at = NextRecord(bytes, size, at)) {
-            const RECORDHEAD *head = (const RECORDHEAD *)(bytes + at);
+    records.Starts = 0;
+    if (!bytes) {
+        LogLine("Cannot be read whole, or too large: %s", path);
+    } else if (!ReadRecords(&records, bytes, size) || !CheckScope(&records, &scope)) {
+        LogLine("Damaged, or beyond its run's scope: %s", path);
+    } else {
+        for (DWORD index = 0; index < records.Count; index++) {
+            const RECORDHEAD *head = RecordAt(&records, index);
             if (head->Kind == RECORD_DONE)
                 done = 1;
             else if (head->Kind == RECORD_FOLDER_MADE)
                 CopyText(madeFolder, (const char *)(head + 1));
         }
         if (done)
-            Finish(bytes, size);
-        else
-            settled = Unwind(file, bytes, size);
-        GlobalFree(bytes);
+            Finish(&records);
+        settled = done || Unwind(file, &records, &scope);
     }
+    if (records.Starts)
+        GlobalFree(records.Starts);
+    if (bytes)
+        GlobalFree(bytes);
     CloseHandle(file);
-    if (!done && !settled) {
-        LogLine("Not undone whole: %s stays", path);
+    if (!settled) {
+        LogLine("Left as it is: %s", path);
         return 0;
     }
-    ForgetJournal();
-    DeleteFileA(path);
+    DeleteJournal(path);
     if (!done && madeFolder[0])
         RemoveMadeFolder(madeFolder);
-    return settled;
+    return 1;
 }
 
 void RemoveMadeFolder(const char *folder)
@@ -408,49 +798,94 @@ int CommitJournal(void)
     Flushed(file, &done, sizeof done);
     Journal.File = 0;
     Journal.FolderStayed = 0;
-    Settle(file, Journal.Path, 1);
-    return !Journal.FolderStayed;
+    return Settle(file, Journal.Path, 1) && !Journal.FolderStayed;
 }
 
-// A journal this program can settle: its mark and format, or one cut off
-// before they were written.
-static int Recover(const char *path, int named)
+// A name of the shape this program gives its journals: a folder of its own
+// whose name is the prefix and sixteen hexadecimal digits, and the file.
+static int JournalShaped(const char *path)
 {
-    HANDLE file = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, NULL, OPEN_EXISTING, 0, NULL);
-    DWORD head[2], read;
+    char folder[JOURNAL_PATH_ROOM];
+    char *end = FolderOf(folder, path, FOLDER_ALONE), *name;
 
+    if (!end || !HasDrivePrefix(path) || lstrcmpiA(path + (end - folder) + 1, JournalFile) != 0
+        || !(name = LastBackslash(folder)) || lstrlenA(++name) != NEW_FOLDER_NAME_CHARS(JournalFolderPrefix) - 1)
+        return 0;
+    for (int i = 0; i < (int)sizeof JournalFolderPrefix - 1; i++)
+        if (name[i] != JournalFolderPrefix[i])
+            return 0;
+    for (name += sizeof JournalFolderPrefix - 1; *name; name++)
+        if (!((*name >= '0' && *name <= '9') || (*name >= 'a' && *name <= 'f')))
+            return 0;
+    return 1;
+}
+
+// On Windows NT, only SYSTEM and Administrators may have written the
+// journal and its folder, or changed either since; the Windows 95 family
+// has no access lists.
+static int OnlyAdministratorsWrote(const char *path)
+{
+    char folder[JOURNAL_PATH_ROOM];
+
+    if (!IsWindowsNt())
+        return 1;
+    FolderOf(folder, path, FOLDER_ALONE);
+    return WhoMayChangePath(folder, NULL) == ACCESS_PRIVATE && WhoMayChangePath(path, NULL) == ACCESS_PRIVATE;
+}
+
+// Settles the journal the registry names. 1 when settled or none is
+// there; 0 when it is left as it is.
+static int Recover(const char *path)
+{
+    DWORD head[2], read, error;
+    HANDLE file;
+
+    if (!JournalShaped(path)) {
+        LogLine("Not a journal of this program's, left as it is: %s", path);
+        return 0;
+    }
+    // Opened before its access is read, and kept open: nobody can then
+    // swap it for another file between the two.
+    file = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, NULL, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, NULL);
     if (file == INVALID_HANDLE_VALUE) {
-        // The registry names a journal that is gone: the run was settled.
-        if (named && GetLastError() == ERROR_FILE_NOT_FOUND)
-            ForgetJournal();
+        error = GetLastError();
+        // The run was settled, and cut off before its journal's name went.
+        if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND)
+            return 0;
+        ForgetJournalFolder(path);
+        ForgetJournal();
         return 1;
     }
+    if (!OnlyAdministratorsWrote(path)) {
+        LogLine("Others could have written it, left as it is: %s", path);
+        CloseHandle(file);
+        return 0;
+    }
+    // A journal cut off before its mark and format holds nothing to undo.
     if (!ReadFile(file, head, sizeof head, &read, NULL)
         || (read == sizeof head && (head[0] != JournalMark || head[1] != JournalFormat))) {
-        LogLine("Left as it is: %s", path);
+        LogLine("Of another format or unreadable, left as it is: %s", path);
         CloseHandle(file);
-        return 1;
+        return 0;
     }
     LogLine("Settling the run cut off: %s", path);
     return Settle(file, path, 0);
 }
 
-int RecoverJournal(const char *folder, const char *running)
+int RecoverJournal(const char *running, char *journal)
 {
-    char path[JOURNAL_PATH_ROOM];
     HKEY key;
     int named = 0, settled = 1;
 
+    journal[0] = 0;
     Journal.Running = running;
     Journal.RunningMade = 0;
     if (OpenJournalKey(KEY_QUERY_VALUE, &key)) {
-        named = ReadKeyPath(key, JournalValue, path, sizeof path);
+        named = ReadKeyPath(key, JournalValue, journal, JOURNAL_PATH_ROOM);
         RegCloseKey(key);
     }
     if (named)
-        settled = Recover(path, 1);
-    if (folder && lstrlenA(folder) + 1 + (int)sizeof JournalFile <= JOURNAL_PATH_ROOM)
-        settled &= Recover(JoinPath(path, folder, JournalFile), 0);
+        settled = Recover(journal);
     Journal.Running = 0;
     return !settled ? RECOVERY_UNSETTLED : Journal.RunningMade ? RECOVERY_RUNNING_LEFT : RECOVERY_SETTLED;
 }

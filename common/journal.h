@@ -14,14 +14,22 @@
 // terminator: one in the longest install folder (INSTALL_PATH_ROOM).
 #define JOURNAL_TEXT_ROOM (3 * MAX_PATH + 2)
 
-// Starts the journal in the install folder, with the registry keys the run
-// may change saved whole, and names it in the registry. `folderMade` says
-// that this run made the folder, which an undo then removes. Returns 0 when
-// begun; otherwise nothing was changed, and it tells what failed: the
-// journal's file, or the registry (a key that cannot be read or the name
-// that cannot be written).
+// The journal lives in a folder of its own that only SYSTEM and
+// Administrators may change, made for each run under a name no other
+// program can foresee, in the folder for all users' program data (else the
+// Windows folder); a value of the machine's CurrentVersion key names it.
+// Starts it for an installation into `folder`, with the scope of the run
+// (that folder and both Start Menus) and the registry keys it may change
+// saved, and names it in the registry. `folderMade` says that this run made
+// the folder, which an undo then removes. Returns 0 when begun; otherwise
+// nothing was changed, and it tells what failed: the journal's file or
+// folder, or the registry (a key that cannot be read or the name that
+// cannot be written).
 enum { JOURNAL_BEGUN, JOURNAL_FILE_FAILED, JOURNAL_REGISTRY_FAILED };
 int BeginJournal(const char *folder, int folderMade, DWORD platformId, DWORD majorVersion);
+// The earlier installation's folder, before anything in it changes: the run
+// may act there too.
+int NoteEarlierFolder(const char *folder);
 
 // Each of these writes its record before the change is made; without a
 // journal (a step run on its own) a change is final at once. 0 when the
@@ -47,18 +55,25 @@ void RemoveMadeFolder(const char *folder);
 // Puts everything back in reverse order and deletes the journal.
 void UndoJournal(void);
 // Makes the run final: what was set aside is deleted, the folders left are
-// removed. 0 when such a folder had to stay.
+// removed. 0 when such a folder had to stay, or the journal stays.
 int CommitJournal(void);
 
 // Before a run changes anything: finishes the run the registry names as in
-// progress, and one whose journal is in `folder` (may be 0), by undoing
-// it, or by making it final when it was done. A journal of another format
-// is left as it is. `running` (may be 0) is the program that calls it,
-// when that run may have made or replaced it: it stays where it is, and an
-// earlier copy of it set aside is deleted. Tells whether a journal stays,
-// a change that could not be undone (a file held open) left for a later
-// run, or whether the program running was a file that run made.
+// progress, by undoing it, or by making it final when it was done. Only a
+// journal that nobody but SYSTEM and Administrators could have written or
+// changed is acted on, only when every record keeps to that run's scope,
+// and only so far as a size and depth limit allow; any other is left as it
+// is, with its path in `journal` (JOURNAL_PATH_ROOM bytes), and so is one
+// a change of which could not be undone (a file held open). `running` (may
+// be 0) is the program that calls it, when that run may have made or
+// replaced it: it stays where it is, and an earlier copy of it set aside is
+// deleted. Tells whether a journal stays, or whether the program running
+// was a file that run made.
 enum { RECOVERY_UNSETTLED, RECOVERY_SETTLED, RECOVERY_RUNNING_LEFT };
-int RecoverJournal(const char *folder, const char *running);
+int RecoverJournal(const char *running, char *journal);
+// The largest journal written or acted on: far beyond what a run writes
+// (a record is some hundred bytes), and small enough that any journal is
+// settled within seconds.
+#define JOURNAL_SIZE_LIMIT (1024 * 1024)
 
 #endif

@@ -85,3 +85,41 @@ HKEY AssociationKey(DWORD platformId, DWORD majorVersion, const char *name, char
     CopyText(to, name);
     return HKEY_CLASSES_ROOT;
 }
+
+HKEY ProductKeyPath(int key, DWORD platformId, DWORD majorVersion, char *to)
+{
+    char maker[sizeof MachineSoftwareKey + sizeof MakerName];
+
+    switch (key) {
+    case KEY_MAKER:
+        JoinPath(to, MachineSoftwareKey, MakerName);
+        return HKEY_LOCAL_MACHINE;
+    case KEY_PRODUCT:
+        JoinPath(to, JoinPath(maker, MachineSoftwareKey, MakerName), ProductName);
+        return HKEY_LOCAL_MACHINE;
+    case KEY_APP_PATH:
+        CurrentVersionPath(to, AppPathsKey, ProgramFile);
+        return HKEY_LOCAL_MACHINE;
+    case KEY_UNINSTALL_LIST:
+        CurrentVersionPath(to, UninstallKey, 0);
+        return HKEY_LOCAL_MACHINE;
+    case KEY_UNINSTALL_ENTRY:
+        CurrentVersionPath(to, UninstallKey, ProductName);
+        return HKEY_LOCAL_MACHINE;
+    case KEY_USER_MAKER:
+        JoinPath(to, UserSoftwareKey, MakerName);
+        return HKEY_CURRENT_USER;
+    case KEY_USER_PRODUCT:
+        JoinPath(to, JoinPath(maker, UserSoftwareKey, MakerName), ProductName);
+        return HKEY_CURRENT_USER;
+    case KEY_EXTENSION:
+        return AssociationKey(platformId, majorVersion, SettingsExtension, to);
+    default:
+        return AssociationKey(platformId, majorVersion, ProductName, to);
+    }
+}
+
+int IsSharedParent(int key)
+{
+    return key == KEY_MAKER || key == KEY_UNINSTALL_LIST || key == KEY_USER_MAKER;
+}

@@ -41,4 +41,19 @@ char *CurrentVersionPath(char *to, const char *key, const char *entry);
 #define ASSOCIATION_KEY_ROOM (sizeof MachineClassesKey + sizeof ProductName)
 HKEY AssociationKey(DWORD platformId, DWORD majorVersion, const char *name, char *to);
 
+// The registry keys an installation writes, each by its fixed root and
+// path, parents before their subkeys: saved before a run changes any of
+// them and put back by its undo. A shared parent is someone else's too (the
+// maker's other products, every program's uninstall entries): only whether
+// it existed counts. The user's keys are those of the account that runs.
+enum ProductKey {
+    KEY_MAKER, KEY_PRODUCT, KEY_APP_PATH, KEY_UNINSTALL_LIST, KEY_UNINSTALL_ENTRY, KEY_USER_MAKER,
+    KEY_USER_PRODUCT, KEY_EXTENSION, KEY_FILE_TYPE, PRODUCT_KEYS
+};
+#define PRODUCT_KEY_ROOM 160
+// The key's root, and its path in `to` (PRODUCT_KEY_ROOM bytes) on that
+// platform and major version.
+HKEY ProductKeyPath(int key, DWORD platformId, DWORD majorVersion, char *to);
+int IsSharedParent(int key);
+
 #endif

@@ -5,37 +5,7 @@
 
 // What follows in a saved key: a value, a subkey, or the key's end.
 enum { SAVED_END, SAVED_VALUE, SAVED_SUBKEY };
-// A key saved whole, or only whether it exists: a parent that the run may
-// make, whose other subkeys belong to other programs.
-enum { SAVED_EXISTENCE, SAVED_WHOLE };
-// The longest path of such a key below its root, and a key's name.
-#define PLACE_ROOM 160
 #define KEY_NAME_ROOM 256
-#define PLACE_COUNT 7
-
-struct KEYPLACE {
-    HKEY Root;
-    DWORD Kind;
-    char Path[PLACE_ROOM];
-};
-
-// The keys that the registry step writes, parents before their subkeys.
-static void TouchedKeys(KEYPLACE *places, DWORD platformId, DWORD majorVersion)
-{
-    for (int i = 0; i < PLACE_COUNT; i++) {
-        places[i].Root = HKEY_LOCAL_MACHINE;
-        places[i].Kind = SAVED_WHOLE;
-    }
-    JoinPath(places[0].Path, MachineSoftwareKey, MakerName);
-    CurrentVersionPath(places[1].Path, AppPathsKey, ProgramFile);
-    CurrentVersionPath(places[2].Path, UninstallKey, 0);
-    places[2].Kind = SAVED_EXISTENCE;
-    CurrentVersionPath(places[3].Path, UninstallKey, ProductName);
-    places[4].Root = HKEY_CURRENT_USER;
-    JoinPath(places[4].Path, UserSoftwareKey, MakerName);
-    places[5].Root = AssociationKey(platformId, majorVersion, SettingsExtension, places[5].Path);
-    places[6].Root = AssociationKey(platformId, majorVersion, ProductName, places[6].Path);
-}
 
 static int Put(HANDLE file, const void *bytes, DWORD size)
 {
@@ -77,7 +47,7 @@ static int SaveValues(HANDLE file, HKEY key)
     return result == ERROR_NO_MORE_ITEMS;
 }
 
-static int SaveTree(HANDLE file, HKEY key)
+static int SaveTree(HANDLE file, HKEY key, int depth)
 {
     char name[KEY_NAME_ROOM];
     DWORD size;
@@ -92,9 +62,9 @@ static int SaveTree(HANDLE file, HKEY key)
         result = RegEnumKeyExA(key, index, name, &size, NULL, NULL, NULL, NULL);
         if (result != ERROR_SUCCESS)
             break;
-        if ((result = RegOpenKeyExA(key, name, 0, KEY_READ, &subkey)) != ERROR_SUCCESS)
+        if (depth == SAVED_DEPTH_LIMIT || (result = RegOpenKeyExA(key, name, 0, KEY_READ, &subkey)) != ERROR_SUCCESS)
             return 0;
-        saved = PutDword(file, SAVED_SUBKEY) && PutText(file, name) && SaveTree(file, subkey);
+        saved = PutDword(file, SAVED_SUBKEY) && PutText(file, name) && SaveTree(file, subkey, depth + 1);
         RegCloseKey(subkey);
         if (!saved)
             return 0;
@@ -102,21 +72,20 @@ static int SaveTree(HANDLE file, HKEY key)
     return result == ERROR_NO_MORE_ITEMS && PutDword(file, SAVED_END);
 }
 
-int SaveTouchedKeys(HANDLE file, DWORD platformId, DWORD majorVersion)
+int SaveProductKeys(HANDLE file, DWORD platformId, DWORD majorVersion)
 {
-    KEYPLACE places[PLACE_COUNT];
+    char path[PRODUCT_KEY_ROOM];
     HKEY key;
     LONG result;
     int saved;
 
-    TouchedKeys(places, platformId, majorVersion);
-    for (const KEYPLACE &place : places) {
-        result = RegOpenKeyExA(place.Root, place.Path, 0, KEY_READ, &key);
+    for (int index = 0; index < PRODUCT_KEYS; index++) {
+        HKEY root = ProductKeyPath(index, platformId, majorVersion, path);
+        result = RegOpenKeyExA(root, path, 0, KEY_READ, &key);
         if (result != ERROR_SUCCESS && result != ERROR_FILE_NOT_FOUND)
             return 0;
-        saved = PutDword(file, (DWORD)(ULONG_PTR)place.Root) && PutText(file, place.Path)
-                && PutDword(file, place.Kind) && PutDword(file, result == ERROR_SUCCESS)
-                && (result != ERROR_SUCCESS || place.Kind != SAVED_WHOLE || SaveTree(file, key));
+        saved = PutDword(file, index) && PutDword(file, result == ERROR_SUCCESS)
+                && (result != ERROR_SUCCESS || IsSharedParent(index) || SaveTree(file, key, 0));
         if (result == ERROR_SUCCESS)
             RegCloseKey(key);
         if (!saved)
@@ -169,62 +138,122 @@ static int DeleteTree(HKEY parent, const char *name)
 }
 
 // Reads one saved key, and makes it below `parent` with its values and
-// subkeys unless `parent` is 0. 0 when the saved bytes end early.
+// subkeys unless `parent` is 0. 0 when the saved bytes end early, hold
+// what no saved key holds, or nest deeper than the limit. Walked without
+// recursion: the depth costs a handle each, not a stack frame.
 static int WalkTree(SAVEDREADER *reader, HKEY parent, const char *name)
 {
-    HKEY key = NULL;
+    HKEY keys[SAVED_DEPTH_LIMIT + 1];
     DWORD tag, type, size;
-    const char *item;
-    int whole = 1;
+    const char *item = name;
+    int depth = 0;
 
-    if (parent && RegCreateKeyExA(parent, name, 0, NULL, REG_OPTION_NON_VOLATILE, KEY_WRITE, NULL, &key, NULL)
-                      != ERROR_SUCCESS)
-        key = NULL;
-    while (whole && (whole = TakeDword(reader, &tag)) != 0 && tag != SAVED_END) {
-        if (!(item = TakeText(reader)))
-            whole = 0;
-        else if (tag == SAVED_SUBKEY)
-            whole = WalkTree(reader, key, item);
-        else if ((whole = TakeDword(reader, &type) && TakeDword(reader, &size)
-                          && size <= (DWORD)(reader->End - reader->At)) != 0) {
-            if (key)
-                RegSetValueExA(key, item, 0, type, reader->At, size);
+    for (;;) {
+        HKEY above = depth ? keys[depth - 1] : parent;
+        if (!above || RegCreateKeyExA(above, item, 0, NULL, REG_OPTION_NON_VOLATILE, KEY_WRITE, NULL, &keys[depth],
+                                      NULL) != ERROR_SUCCESS)
+            keys[depth] = NULL;
+        // The values and subkeys of keys[depth], up to its end.
+        for (;;) {
+            if (!TakeDword(reader, &tag))
+                goto close;
+            if (tag == SAVED_END) {
+                if (keys[depth])
+                    RegCloseKey(keys[depth]);
+                if (depth-- == 0)
+                    return 1;
+                continue;
+            }
+            if (!(item = TakeText(reader)))
+                goto close;
+            if (tag == SAVED_SUBKEY) {
+                if (depth == SAVED_DEPTH_LIMIT)
+                    goto close;
+                depth++;
+                break;
+            }
+            if (tag != SAVED_VALUE || !TakeDword(reader, &type) || !TakeDword(reader, &size)
+                || size > (DWORD)(reader->End - reader->At))
+                goto close;
+            if (keys[depth])
+                RegSetValueExA(keys[depth], item, 0, type, reader->At, size);
             reader->At += size;
         }
     }
-    if (key)
-        RegCloseKey(key);
-    return whole;
+close:
+    for (; depth >= 0; depth--)
+        if (keys[depth])
+            RegCloseKey(keys[depth]);
+    return 0;
 }
 
-void RestoreKeys(const BYTE *saved, DWORD size)
+// Reads a saved key's number and whether it existed, and passes over its
+// tree; 0 when the bytes are not the next key of the table.
+static int TakeKey(SAVEDREADER *reader, int expected, DWORD *existed, const BYTE **tree)
 {
-    const BYTE *starts[PLACE_COUNT];
-    SAVEDREADER reader = { saved, saved + size };
-    DWORD root, kind, existed;
-    int count = 0;
+    DWORD index;
 
-    // Back in reverse, subkeys before their parents: the starts first.
-    while (count < PLACE_COUNT && reader.At < reader.End) {
-        starts[count] = reader.At;
-        if (!TakeDword(&reader, &root) || !TakeText(&reader) || !TakeDword(&reader, &kind)
-            || !TakeDword(&reader, &existed) || (existed && kind == SAVED_WHOLE && !WalkTree(&reader, NULL, NULL)))
-            break;
-        count++;
-    }
-    while (count-- > 0) {
-        reader.At = starts[count];
-        TakeDword(&reader, &root);
-        const char *path = TakeText(&reader);
-        HKEY rootKey = (HKEY)(ULONG_PTR)(LONG)root;
-        TakeDword(&reader, &kind);
-        TakeDword(&reader, &existed);
-        if (kind == SAVED_WHOLE) {
-            DeleteTree(rootKey, path);
-            if (existed)
-                WalkTree(&reader, rootKey, path);
-        } else if (!existed) {
-            RegDeleteKeyA(rootKey, path);
+    if (!TakeDword(reader, &index) || index != (DWORD)expected || !TakeDword(reader, existed) || *existed > 1)
+        return 0;
+    *tree = reader->At;
+    return !*existed || IsSharedParent(expected) || WalkTree(reader, NULL, NULL);
+}
+
+int SavedKeysWellFormed(const BYTE *saved, DWORD size)
+{
+    SAVEDREADER reader = { saved, saved + size };
+    const BYTE *tree;
+    DWORD existed;
+
+    for (int index = 0; index < PRODUCT_KEYS; index++)
+        if (!TakeKey(&reader, index, &existed, &tree))
+            return 0;
+    // The journal pads its records to four bytes with zeros.
+    if (reader.End - reader.At >= 4)
+        return 0;
+    for (; reader.At < reader.End; reader.At++)
+        if (*reader.At)
+            return 0;
+    return 1;
+}
+
+// A key that holds nothing: no value and no subkey.
+static int IsEmptyKey(HKEY root, const char *path)
+{
+    DWORD subkeys = 1, values = 1;
+    HKEY key;
+
+    if (RegOpenKeyExA(root, path, 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return 0;
+    RegQueryInfoKeyA(key, NULL, NULL, NULL, &subkeys, NULL, NULL, &values, NULL, NULL, NULL, NULL);
+    RegCloseKey(key);
+    return subkeys == 0 && values == 0;
+}
+
+void RestoreKeys(const BYTE *saved, DWORD size, DWORD platformId, DWORD majorVersion, int sameUser)
+{
+    const BYTE *trees[PRODUCT_KEYS];
+    DWORD existed[PRODUCT_KEYS];
+    char path[PRODUCT_KEY_ROOM];
+    SAVEDREADER reader = { saved, saved + size };
+
+    for (int index = 0; index < PRODUCT_KEYS; index++)
+        if (!TakeKey(&reader, index, &existed[index], &trees[index]))
+            return;
+    // Back in reverse, subkeys before their parents.
+    for (int index = PRODUCT_KEYS; index-- > 0;) {
+        HKEY root = ProductKeyPath(index, platformId, majorVersion, path);
+        if (root == HKEY_CURRENT_USER && !sameUser)
+            continue;
+        if (IsSharedParent(index)) {
+            // RegDeleteKeyA on the Windows 95 family deletes a key whole.
+            if (!existed[index] && IsEmptyKey(root, path))
+                RegDeleteKeyA(root, path);
+            continue;
         }
+        DeleteTree(root, path);
+        reader.At = trees[index];
+        if (existed[index])
+            WalkTree(&reader, root, path);
     }
 }

@@ -23,4 +23,10 @@
 #define IDS_PRODUCT_RUNNING    225
 #define PRODUCT_RUNNING_TEXT   PRODUCT_NAME " is running. Close it, then press Retry.%s"
 
+/* A journal of an installation cut off that is left as it is: another
+   program holds a file it would put back, it is damaged or reaches beyond
+   its run, or someone else could have written it. The %s takes its path. */
+#define IDS_JOURNAL_KEPT       226
+#define JOURNAL_KEPT_TEXT      "An interrupted installation of " PRODUCT_NAME " could not be finished or undone; its record stays in %s. Close " PRODUCT_NAME " and try again. If this comes back, an administrator may delete that file, which leaves the installation as it is."
+
 #endif

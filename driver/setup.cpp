@@ -88,9 +88,6 @@ static UINT Install(const char *setupFolder)
     UINT failure;
 
     LogLine("Install folder: %s", SetupState.InstallPath);
-    // A journal left in the chosen folder by a run cut off after the
-    // registry forgot it.
-    RecoverJournal(SetupState.InstallPath, NULL);
     switch (BeginJournal(SetupState.InstallPath, SetupState.FolderMade, SetupState.PlatformId, SetupState.MajorVersion)) {
     case JOURNAL_FILE_FAILED:
         return IDS_NO_ACCESS_DIR;
@@ -117,6 +114,8 @@ static UINT Install(const char *setupFolder)
 #define RUN_CANCELLED 1
 static UINT Run(void)
 {
+    // The insert of a failure's message, read when the run has ended.
+    static char journal[JOURNAL_PATH_ROOM];
     char setupFolder[SETUP_FOLDER_ROOM];
     UINT failure = 0;
 
@@ -129,10 +128,10 @@ static UINT Run(void)
     if (!failure)
         failure = CheckWindowsVersion();
     // A run cut off by a power cut or a killed process is put back first;
-    // nothing else changes while a file it changed is held open.
-    if (!failure && RecoverJournal(NULL, NULL) == RECOVERY_UNSETTLED) {
-        SetupState.StepMessageInsert = "";
-        failure = IDS_PRODUCT_RUNNING;
+    // nothing else changes while its journal stays.
+    if (!failure && RecoverJournal(NULL, journal) == RECOVERY_UNSETTLED) {
+        SetupState.StepMessageInsert = journal;
+        failure = IDS_JOURNAL_KEPT;
     }
     // The Windows 95 family has no Start Menu for all users.
     if (!failure && SetupState.GivenShortcut == 1 + SHORTCUT_ALL_USERS

@@ -197,7 +197,9 @@ void RemovePreviousInstall(HWND owner)
 {
     char oldPath[PREVIOUS_PATH_ROOM];
 
-    if (FindPreviousInstall(oldPath)) {
+    // Written down before anything there changes: a run cut off acts
+    // only in the folders its journal names.
+    if (FindPreviousInstall(oldPath) && NoteEarlierFolder(oldPath)) {
         LogLine("Earlier installation: %s", oldPath);
         RemoveOldFolder(owner, oldPath);
     }

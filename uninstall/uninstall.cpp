@@ -58,10 +58,13 @@ UINT Uninstall(void)
     // An installation cut off by a power cut or a killed process is put back
     // first; what is then installed is what goes. A copy of this program
     // that the cut-off run made is all there is of it here, and goes too.
-    UINT recovery = RecoverJournal(UninstallState.Folder, UninstallState.Program);
+    char journal[JOURNAL_PATH_ROOM];
+    UINT recovery = RecoverJournal(UninstallState.Program, journal);
     if (recovery == RECOVERY_UNSETTLED) {
-        NoteRemaining(UninstallState.Folder, JournalFile);
-        return NotRemoved();
+        // This program stays to be run again.
+        DropTempCopy();
+        Say(IDS_JOURNAL_KEPT, MB_ICONERROR, journal);
+        return UninstallState.Quiet ? IDS_JOURNAL_KEPT : 1;
     }
     if (!IsInstalled() && recovery != RECOVERY_RUNNING_LEFT) {
         Say(IDS_NOT_INSTALLED, MB_ICONINFORMATION, UninstallState.Folder);

@@ -3,12 +3,15 @@
 // nothing, or "shell32.dll" for a shell that cannot be loaded at all; or
 // held at its first copy until a test lets it go (support/held_copy.h); or
 // with its calls that change the machine counted, one of them failed or the
-// run stopped before it (support/change_fault.h). The fault is made at this
+// run stopped before it (support/change_fault.h); and with the access lists
+// of what it reads answered as Windows keeps them (support/access_answers.h).
+// The fault is made at this
 // program's own import table; everything else is the setup as it ships.
 #include "driver/driver.h"
 #include "support/binding_fault.h"
 #include "support/held_copy.h"
 #include "support/change_fault.h"
+#include "support/access_answers.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
 {
@@ -22,6 +25,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
     }
     if (GetEnvironmentVariableA(HELD_COPY_VARIABLE, hold, sizeof hold))
         new HeldCopy(hold);
+    AnswerAccessFromEnvironment();
     CountChangeCalls();
     RunSetup();
     return 1;

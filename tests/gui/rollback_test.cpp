@@ -8,6 +8,7 @@
 #include "support/uninstall_run.h"
 #include "support/change_fault.h"
 #include "support/machine_snapshot.h"
+#include "support/access_answers.h"
 #include "common/product.h"
 #include "resources/resource.h"
 #include <algorithm>
@@ -63,24 +64,42 @@ protected:
         CountFile = MakeScratchDir("rollback count") + "\\count.txt";
         Apps = Scratch + "\\Brindle Apps";
         Old = Scratch + "\\Old Place";
+        // The test builds read back what the setup made as Windows would:
+        // only SYSTEM and Administrators may change it.
+        SetEnvironmentVariableA(ACCESS_ANSWERS_VARIABLE, "private");
     }
     void TearDown() override
     {
-        for (const char *variable : { FAIL_AT_VARIABLE, STOP_AT_VARIABLE, STOPPED_VARIABLE, COUNT_TO_VARIABLE })
+        for (const char *variable :
+             { FAIL_AT_VARIABLE, STOP_AT_VARIABLE, STOPPED_VARIABLE, COUNT_TO_VARIABLE, ACCESS_ANSWERS_VARIABLE })
             SetEnvironmentVariableA(variable, NULL);
         DeleteTree(Faulty);
         DeleteTree(FolderOf(CountFile));
         FolderGuiTest::TearDown();
     }
     static std::string FolderOf(const std::string &path) { return path.substr(0, path.rfind('\\')); }
+    // The journal the registry names, or "".
+    static std::string NamedJournal()
+    {
+        RegValue named = ReadRegValue(HKEY_LOCAL_MACHINE, CurrentVersionKey, JournalValue);
+        return named.Found ? std::string(named.Data.c_str()) : "";
+    }
+    static bool IsJournalCall(const std::string &call)
+    {
+        const std::string tail = std::string("\\") + JournalFile;
+        return call.rfind("CreateFileA ", 0) == 0 && call.size() > tail.size()
+               && call.compare(call.size() - tail.size(), tail.size(), tail) == 0;
+    }
 
     std::string Command(const std::string &media)
     {
         return "\"" + media + "\\" + SetupFile + "\" /S /D=\"" + Apps + "\"";
     }
+    // A run of the setup's test build that nothing disturbs: the shipped
+    // setup but for the access lists it reads.
     int RunPlain(const std::string &folder)
     {
-        WatchedRun run = RunWatched("\"" + Plain + "\\" + SetupFile + "\" /S /D=\"" + folder + "\"", "", 30000);
+        WatchedRun run = RunWatched("\"" + Faulty + "\\" + SetupFile + "\" /S /D=\"" + folder + "\"", "", 30000);
         EXPECT_EQ(run.Windows, std::vector<std::string>{});
         return run.ExitCode;
     }
@@ -444,6 +463,8 @@ TEST_F(Rollback, KilledRunsAreFinishedByTheUninstaller)
                 Rows[state].push_back(row + "skipped, no uninstaller to run");
                 continue;
             }
+            // Its test build, which reads back what the setup made as Windows would.
+            ASSERT_TRUE(CopyFileA(FAULT_UNINSTALL, uninstaller.c_str(), FALSE));
             int failures = Failures();
             SetupRun run = StartProgram("\"" + uninstaller + "\" /S");
             int exitCode = WaitForExit(run, 30000);
@@ -488,7 +509,6 @@ static WatchedRun SettleOnly(const std::string &media)
 // made) is undone as far as it goes, the folder the run made included.
 TEST_F(Rollback, SettlingCutOffGoesOnWhereItStopped)
 {
-    const std::string journalCall = "CreateFileA ~\\Brindle Apps\\" + std::string(JournalFile);
     const std::string lastCopy =
         "CreateFileA ~\\Brindle Apps\\" + std::string(ShippedFiles[ARRAY_LENGTH(ShippedFiles) - 1]);
     for (StartingState starting : { NO_EARLIER, EARLIER_SAME_FOLDER, EARLIER_OTHER_FOLDER }) {
@@ -514,10 +534,10 @@ TEST_F(Rollback, SettlingCutOffGoesOnWhereItStopped)
             ASSERT_TRUE(MakeState(starting));
             ASSERT_TRUE(RunKilledAt(late).Reached);
             const std::vector<std::string> settling = CountCalls();
-            auto opened = std::find(settling.begin(), settling.end(), journalCall);
+            auto opened = std::find_if(settling.begin(), settling.end(), IsJournalCall);
             ASSERT_NE(opened, settling.end());
             auto own = std::find_if(opened + 1, settling.end(), [&](const std::string &call) {
-                return call == journalCall || call.rfind("CreateDirectoryA ", 0) == 0;
+                return IsJournalCall(call) || call.rfind("CreateDirectoryA ", 0) == 0;
             });
             ASSERT_NE(own, settling.end());
             const int first = opened - settling.begin() + 2, last = own - settling.begin();
@@ -527,7 +547,7 @@ TEST_F(Rollback, SettlingCutOffGoesOnWhereItStopped)
                 ASSERT_TRUE(MakeState(starting));
                 ASSERT_TRUE(RunKilledAt(late).Reached);
                 ASSERT_TRUE(RunKilledAt(m).Reached);
-                EXPECT_EQ(SettleOnly(Plain).ExitCode, (int)IDS_BAD_DRIVE);
+                EXPECT_EQ(SettleOnly(Faulty).ExitCode, (int)IDS_BAD_DRIVE);
                 std::string difference = SnapshotDifference(before, Snapshot());
                 EXPECT_TRUE(difference.empty()) << "not as before the first run:\n" << difference;
             }
@@ -538,20 +558,20 @@ TEST_F(Rollback, SettlingCutOffGoesOnWhereItStopped)
         SCOPED_TRACE("the last record torn");
         ASSERT_TRUE(MakeState(starting));
         ASSERT_TRUE(RunKilledAt(copying).Reached);
-        const std::string journal = Apps + "\\" + JournalFile, records = ReadBytes(journal);
+        const std::string journal = NamedJournal(), records = ReadBytes(journal);
         ASSERT_GT(records.size(), 2u);
         DWORD attributes = GetFileAttributesA(journal.c_str());
         SetFileAttributesA(journal.c_str(), FILE_ATTRIBUTE_NORMAL);
         WriteBytes(journal, records.substr(0, records.size() - 2));
         SetFileAttributesA(journal.c_str(), attributes);
-        EXPECT_EQ(SettleOnly(Plain).ExitCode, (int)IDS_BAD_DRIVE);
+        EXPECT_EQ(SettleOnly(Faulty).ExitCode, (int)IDS_BAD_DRIVE);
         std::string difference = SnapshotDifference(before, Snapshot());
         EXPECT_TRUE(difference.empty()) << "not as before the first run:\n" << difference;
     }
 }
 
-// A journal of another format, a later program's, named in the registry
-// and in the folder chosen: left as it is, and the folder refused.
+// A journal of another program's, named in the registry and in the folder
+// chosen: left as it is, and the run refused with a message that names it.
 TEST_F(Rollback, AnotherProgramsJournalIsLeftAlone)
 {
     ASSERT_TRUE(MakeState(NO_EARLIER));
@@ -560,7 +580,7 @@ TEST_F(Rollback, AnotherProgramsJournalIsLeftAlone)
     WriteBytes(journal, "a journal of a later setup, in a format of its own");
     SetRegString(HKEY_LOCAL_MACHINE, CurrentVersionKey, JournalValue, journal);
     const MachineSnapshot before = Snapshot();
-    EXPECT_EQ(RunPlain(Apps), (int)IDS_NO_ACCESS_DIR);
+    EXPECT_EQ(RunPlain(Apps), (int)IDS_JOURNAL_KEPT);
     std::string difference = SnapshotDifference(before, Snapshot());
     EXPECT_TRUE(difference.empty()) << difference;
 }
@@ -588,7 +608,7 @@ TEST_F(Rollback, ASettingsFileAlreadyInTheNewFolderStaysWhenTheRunFails)
 }
 
 // A file of the killed run held open while the next setup would undo it:
-// that setup changes nothing else and ends with 225; once the file is let
+// that setup changes nothing else and ends with 226; once the file is let
 // go, the setup after it finishes the undo and installs.
 TEST_F(Rollback, AHeldFileKeepsTheUndoForTheNextRun)
 {
@@ -607,10 +627,10 @@ TEST_F(Rollback, AHeldFileKeepsTheUndoForTheNextRun)
         HANDLE held = CreateFileA((Apps + "\\" + ProgramFile).c_str(), GENERIC_READ, 0, NULL, OPEN_EXISTING, 0, NULL);
         ASSERT_NE(held, INVALID_HANDLE_VALUE);
         const MachineSnapshot whileHeld = Snapshot();
-        EXPECT_EQ(RunPlain(Apps), (int)IDS_PRODUCT_RUNNING);
+        EXPECT_EQ(RunPlain(Apps), (int)IDS_JOURNAL_KEPT);
         CloseHandle(held);
         // Only what was undone before the held file changed: the journal is still there.
-        EXPECT_TRUE(FileExists(Apps + "\\" + JournalFile));
+        EXPECT_TRUE(FileExists(NamedJournal()));
         EXPECT_NE(whileHeld, Snapshot()) << "nothing was undone";
     }
     EXPECT_EQ(RunPlain(Apps), 0);

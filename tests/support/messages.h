@@ -47,6 +47,9 @@ inline constexpr MessageText MessageTexts[] = {
     { 224, "Setup cannot use the folder %s: its name has characters this system lacks, and no short name. "
            "Choose another folder." },
     { 225, "Brindlecast is running. Close it, then press Retry.%s" },
+    { 226, "An interrupted installation of Brindlecast could not be finished or undone; its record stays in %s. "
+           "Close Brindlecast and try again. If this comes back, an administrator may delete that file, which "
+           "leaves the installation as it is." },
     { 251, "Copying files..." },
     { 252, "Updating registry..." },
     { 253, SetupSwitchesText },

@@ -1,11 +1,12 @@
 // The install phase of a whole run, in-process: RunSetup on a thread of its
 // own with the three wizard pages answered at once, and what the user sees
 // while the files are copied and the registry is written, and when the
-// completion page comes.
+// completion page comes; and that its journal is on disk before each change.
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 #include "driver/driver.h"
+#include "support/child_process.h"
 #include "support/fault.h"
 #include "support/handles.h"
 #include "support/installation.h"
@@ -173,4 +174,135 @@ TEST_F(InstallPhase, WaitCursorAndStatusLinesWhileWorkingThenOnlyTheCompletionPa
     // What the run held it gave back: the agreement text and the brush.
     EXPECT_EQ(Seen.BlocksLeft, 0u);
     EXPECT_EQ(Seen.BrushLeft, 0u);
+}
+
+// The journal as the run writes it: whether what was written to it is on
+// disk, and the change calls made while it was not.
+static struct {
+    HANDLE File;
+    bool Unflushed;
+    int Writes, Flushes, Changes;
+    std::vector<std::string> MadeTooEarly;
+    ImportSwap *Create, *Write, *Flush, *Move, *Folder, *Key, *Value;
+} Journal;
+
+static void Change(const char *call, const char *names)
+{
+    Journal.Changes++;
+    if (Journal.Unflushed)
+        Journal.MadeTooEarly.push_back(std::string(call) + " " + (names ? names : "(default)"));
+}
+
+static bool IsJournal(const char *path)
+{
+    size_t length = lstrlenA(path), name = sizeof JournalFile - 1;
+    return length > name && lstrcmpiA(path + length - name, JournalFile) == 0;
+}
+
+static HANDLE WINAPI CreateAfterFlush(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
+                                      DWORD disposition, DWORD flags, HANDLE pattern)
+{
+    if ((access & GENERIC_WRITE) || disposition == CREATE_ALWAYS || disposition == CREATE_NEW)
+        Change("CreateFileA", name);
+    HANDLE file = ((decltype(&CreateFileA))Journal.Create->Original)(name, access, share, security, disposition,
+                                                                      flags, pattern);
+    if (IsJournal(name) && disposition == CREATE_NEW)
+        Journal.File = file;
+    return file;
+}
+
+static BOOL WINAPI WriteWatched(HANDLE file, LPCVOID bytes, DWORD size, LPDWORD written, LPOVERLAPPED overlapped)
+{
+    if (file == Journal.File && Journal.File) {
+        Journal.Unflushed = true;
+        Journal.Writes++;
+    }
+    return ((decltype(&WriteFile))Journal.Write->Original)(file, bytes, size, written, overlapped);
+}
+
+static BOOL WINAPI FlushWatched(HANDLE file)
+{
+    BOOL flushed = ((decltype(&FlushFileBuffers))Journal.Flush->Original)(file);
+    if (file == Journal.File && flushed) {
+        Journal.Unflushed = false;
+        Journal.Flushes++;
+    }
+    return flushed;
+}
+
+static BOOL WINAPI MoveAfterFlush(LPCSTR from, LPCSTR to)
+{
+    Change("MoveFileA", from);
+    return ((decltype(&MoveFileA))Journal.Move->Original)(from, to);
+}
+
+static BOOL WINAPI FolderAfterFlush(LPCSTR path, LPSECURITY_ATTRIBUTES security)
+{
+    Change("CreateDirectoryA", path);
+    return ((decltype(&CreateDirectoryA))Journal.Folder->Original)(path, security);
+}
+
+static LONG WINAPI KeyAfterFlush(HKEY parent, LPCSTR name, DWORD reserved, LPSTR kind, DWORD options, REGSAM access,
+                                 LPSECURITY_ATTRIBUTES security, PHKEY key, LPDWORD disposition)
+{
+    Change("RegCreateKeyExA", name);
+    return ((decltype(&RegCreateKeyExA))Journal.Key->Original)(parent, name, reserved, kind, options, access,
+                                                               security, key, disposition);
+}
+
+static LONG WINAPI ValueAfterFlush(HKEY key, LPCSTR name, DWORD reserved, DWORD type, const BYTE *data, DWORD size)
+{
+    Change("RegSetValueExA", name);
+    return ((decltype(&RegSetValueExA))Journal.Value->Original)(key, name, reserved, type, data, size);
+}
+
+// A power cut between a record and its change must find the record: the
+// journal's every write is flushed before the next file, folder or key
+// changes, over a whole run that replaces an earlier installation (made by
+// the setup itself first: a run's mark lasts as long as its process).
+TEST_F(InstallPhase, EachChangeComesAfterItsRecordIsOnDisk)
+{
+    std::string media = StageSetupFolder("flush-order");
+    std::string old = Scratch + "\\Earlier";
+    ProgramRun earlier = RunCaptured("\"" + media + "\\Setup.exe\" /S /D=" + old);
+    ASSERT_TRUE(earlier.Finished);
+    ASSERT_EQ(earlier.ExitCode, 0u);
+    WriteBytes(old + "\\Mine.tsl", "a settings file");
+    {
+        ModulePathSwap setupFolder(media + "\\Setup.exe");
+        BlockWatch blocks;
+        BoxCapture boxes(IDYES);   // the earlier installation goes
+        ImportSwap pages("user32.dll", "DialogBoxParamA", (void *)AnswerPage);
+        ImportSwap end("kernel32.dll", "ExitProcess", (void *)EndRun);
+        CommandLineSwap line("Setup.exe");
+        ImportSwap create("kernel32.dll", "CreateFileA", (void *)CreateAfterFlush);
+        ImportSwap write("kernel32.dll", "WriteFile", (void *)WriteWatched);
+        ImportSwap flush("kernel32.dll", "FlushFileBuffers", (void *)FlushWatched);
+        ImportSwap move("kernel32.dll", "MoveFileA", (void *)MoveAfterFlush);
+        ImportSwap folder("kernel32.dll", "CreateDirectoryA", (void *)FolderAfterFlush);
+        ImportSwap key("advapi32.dll", "RegCreateKeyExA", (void *)KeyAfterFlush);
+        ImportSwap value("advapi32.dll", "RegSetValueExA", (void *)ValueAfterFlush);
+        Journal = {};
+        Journal.Create = &create;
+        Journal.Write = &write;
+        Journal.Flush = &flush;
+        Journal.Move = &move;
+        Journal.Folder = &folder;
+        Journal.Key = &key;
+        Journal.Value = &value;
+        Seen.Blocks = &blocks;
+        Seen.ExitCode = -1;
+
+        HANDLE thread = CreateThread(NULL, 0, WholeRun, NULL, 0, NULL);
+        ASSERT_EQ(WaitForSingleObject(thread, 60000), WAIT_OBJECT_0) << "the run did not end";
+        CloseHandle(thread);
+        EXPECT_EQ(Seen.ExitCode, 1);
+        EXPECT_EQ(Seen.Pages, (std::vector<int>{ IDD_WELCOME, IDD_AGREEMENT, IDD_DIRECTORY, IDD_FINISH }));
+        EXPECT_NE(Journal.File, (HANDLE)NULL);
+        EXPECT_GT(Journal.Writes, 10);
+        EXPECT_GT(Journal.Flushes, 10);
+        EXPECT_GT(Journal.Changes, 20);
+        EXPECT_EQ(Journal.MadeTooEarly, std::vector<std::string>{});
+    }
+    EXPECT_EQ(ReadBytes(Seen.Folder + "\\Mine.tsl"), "a settings file");
 }

@@ -1,0 +1,79 @@
+// Answers GetFileSecurityA as Windows would, for paths the test names.
+#include "access_answers.h"
+#include <sddl.h>
+
+static AccessAnswers *Active;
+
+static std::string DescriptorBytes(const char *sddl)
+{
+    PSECURITY_DESCRIPTOR absolute = nullptr;
+    ULONG size = 0;
+    std::string bytes;
+
+    if (ConvertStringSecurityDescriptorToSecurityDescriptorA(sddl, SDDL_REVISION_1, &absolute, &size)) {
+        bytes.assign((const char *)absolute, size);
+        LocalFree(absolute);
+    }
+    return bytes;
+}
+
+std::string PrivateDescriptorBytes()
+{
+    return DescriptorBytes("O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)");
+}
+
+std::string UserOwnedDescriptorBytes()
+{
+    return DescriptorBytes("O:S-1-5-21-1-2-3-1001D:(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FA;;;S-1-5-21-1-2-3-1001)");
+}
+
+static std::string Lower(std::string text)
+{
+    CharLowerBuffA(&text[0], (DWORD)text.size());
+    return text;
+}
+
+static BOOL WINAPI AnswerFileSecurity(LPCSTR path, SECURITY_INFORMATION, PSECURITY_DESCRIPTOR to, DWORD room, LPDWORD size)
+{
+    Active->Asked.push_back(path);
+    auto found = Active->ByPath.find(Lower(path));
+    const std::string &answer = found != Active->ByPath.end() ? found->second : Active->Default;
+    if (GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES)
+        return FALSE;   // the platform's own error
+    *size = (DWORD)answer.size();
+    if (room < answer.size()) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return FALSE;
+    }
+    CopyMemory(to, answer.data(), answer.size());
+    return TRUE;
+}
+
+AccessAnswers::AccessAnswers(const std::string &defaultAnswer)
+    : Default(defaultAnswer), Swap("GetFileSecurityA", (void *)AnswerFileSecurity)
+{
+    Active = this;
+}
+
+AccessAnswers::~AccessAnswers()
+{
+    Active = nullptr;
+}
+
+void AnswerAccessFromEnvironment()
+{
+    char value[4096];
+    DWORD length = GetEnvironmentVariableA(ACCESS_ANSWERS_VARIABLE, value, sizeof value);
+
+    if (length == 0 || length >= sizeof value)
+        return;
+    AccessAnswers *answers = new AccessAnswers(PrivateDescriptorBytes());
+    std::string list(value);
+    for (size_t at = list.find(';'); at != std::string::npos;) {
+        size_t end = list.find(';', at + 1);
+        std::string path = list.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
+        if (!path.empty())
+            answers->ByPath[Lower(path)] = UserOwnedDescriptorBytes();
+        at = end;
+    }
+}

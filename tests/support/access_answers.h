@@ -1,0 +1,34 @@
+// Access lists as Windows keeps them, answered at the platform-call
+// boundary: Wine keeps none, and reads every file back as owned by the one
+// user it runs all processes as. While an AccessAnswers lives, this
+// program's GetFileSecurityA (bound at run time) answers each path with the
+// descriptor the test gave it, else with the default one.
+#ifndef TESTS_ACCESS_ANSWERS_H
+#define TESTS_ACCESS_ANSWERS_H
+
+#include "binding_fault.h"
+#include <map>
+#include <string>
+
+// What only SYSTEM and Administrators may change: owned by Administrators,
+// both with full access, nothing passed on from the parent.
+std::string PrivateDescriptorBytes();
+// What a user made where users may: owned by that user, who may change it.
+std::string UserOwnedDescriptorBytes();
+
+struct AccessAnswers {
+    explicit AccessAnswers(const std::string &defaultAnswer);
+    ~AccessAnswers();
+    std::string Default;
+    std::map<std::string, std::string> ByPath;   // lower-case ANSI path
+    std::vector<std::string> Asked;              // the paths asked for, in order
+    ProcedureSwap Swap;
+};
+
+// The switch a fault build reads: with it set, every path reads back as
+// private (what an administrator's run made on Windows), but the paths
+// listed after "private;" (separated by ';'), which read back as a user's.
+#define ACCESS_ANSWERS_VARIABLE "BRINDLECAST_TEST_ACCESS"
+void AnswerAccessFromEnvironment();
+
+#endif

@@ -1,0 +1,387 @@
+// Journals that nobody but an administrator should have been able to make,
+// made by hand and fed to the reader in process: torn, damaged, oversized,
+// nested without end, or naming what lies beyond the run's scope. Each must
+// end within seconds, change nothing outside the scope, and be kept
+// whenever it is not settled.
+#include <gtest/gtest.h>
+#include <string>
+#include <shlobj.h>
+#include "common/journal.h"
+#include "common/journalformat.h"
+#include "common/keys.h"
+#include "common/product.h"
+#include "common/system.h"
+#include "support/access_answers.h"
+#include "support/fault.h"
+#include "support/sandbox.h"
+
+static std::string Dword(DWORD value)
+{
+    return std::string((const char *)&value, sizeof value);
+}
+
+static std::string Padded(std::string bytes)
+{
+    while (bytes.size() % RECORD_ALIGN)
+        bytes += '\0';
+    return bytes;
+}
+
+static std::string Record(DWORD kind, const std::string &body)
+{
+    std::string padded = Padded(body);
+    return Dword(kind) + Dword((DWORD)padded.size()) + padded;
+}
+
+static std::string Text(const std::string &text)
+{
+    return text + '\0';
+}
+
+static std::string Special(int csidl)
+{
+    char path[MAX_PATH] = "";
+    FindSpecialFolder(NULL, csidl, path);
+    return path;
+}
+
+// The SID of the account the tests run as.
+static std::string RunningSid()
+{
+    HANDLE token;
+    BYTE user[256];
+    DWORD size;
+    std::string sid;
+    if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
+        if (GetTokenInformation(token, TokenUser, user, sizeof user, &size)) {
+            PSID found = ((TOKEN_USER *)user)->User.Sid;
+            sid.assign((const char *)found, GetLengthSid(found));
+        }
+        CloseHandle(token);
+    }
+    return sid;
+}
+
+static const std::string OtherSid = std::string("\x01\x05\0\0\0\0\0\x05\x15\0\0\0\x01\0\0\0\x02\0\0\0\x03\0\0\0\xe9\x03\0\0",
+                                                28);
+
+// A journal's head and first record: the scope of a run into `folder`.
+static std::string Begun(const std::string &folder, const std::string &sid = RunningSid())
+{
+    return Dword(JournalMark) + Dword(JournalFormat)
+           + Record(RECORD_SCOPE, Padded(Text(folder) + Text(Special(CSIDL_COMMON_STARTMENU))
+                                         + Text(Special(CSIDL_STARTMENU)))
+                                      + sid);
+}
+
+// The keys' record of a machine where none of the keys existed, but that
+// of `existing`, whose tree is `tree`.
+static std::string KeysRecord(int existing = -1, const std::string &tree = "")
+{
+    std::string body;
+    for (int key = 0; key < PRODUCT_KEYS; key++)
+        body += Dword(key) + Dword(key == existing) + (key == existing ? tree : "");
+    return Record(RECORD_KEYS, body);
+}
+
+// A saved key with `depth` subkeys, each in the one before.
+static std::string NestedTree(int depth)
+{
+    std::string tree;
+    for (int i = 0; i < depth; i++)
+        tree += Dword(2) + Text("a");
+    for (int i = 0; i <= depth; i++)
+        tree += Dword(0);
+    return tree;
+}
+
+static std::string Made(const std::string &path)
+{
+    return Record(RECORD_MADE, Text(path));
+}
+
+struct JournalPlant {
+    std::string Folder;   // of the journal
+    std::string Path;
+};
+
+class JournalHostile : public ::testing::Test {
+protected:
+    std::string Install, Victim, Earlier;
+    JournalPlant Plant;
+    AccessAnswers *Access = nullptr;
+
+    void SetUp() override
+    {
+        ResetMachine();
+        Install = ScratchOnC("hostile");
+        Victim = ScratchOnC("victim");
+        Earlier = "C:\\bc-earlier-gone";
+        WriteBytes(Victim + "\\keep.txt", "keep");
+        WriteBytes(Victim + "\\Tessel.exe", "theirs");
+        SetFileAttributesA((Victim + "\\keep.txt").c_str(), FILE_ATTRIBUTE_READONLY);
+        WriteBytes(Install + "\\Tessel.exe", "made by the run cut off");
+        SetRegString(HKEY_LOCAL_MACHINE, std::string(MachineSoftwareKey) + "\\" + MakerName + "\\Other", "Kept",
+                     "another product's");
+        Plant.Folder = Special(CSIDL_COMMON_APPDATA) + "\\Bcj0123456789abcdef";
+        Plant.Path = Plant.Folder + "\\" + JournalFile;
+        Access = new AccessAnswers(PrivateDescriptorBytes());
+    }
+
+    void TearDown() override
+    {
+        delete Access;
+        SetFileAttributesA((Victim + "\\keep.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
+        RemoveScratchOnC(Install);
+        RemoveScratchOnC(Victim);
+        DeleteTree(Plant.Folder);
+        DeleteKeyTree(HKEY_LOCAL_MACHINE, std::string(MachineSoftwareKey) + "\\" + MakerName);
+        ResetMachine();
+    }
+
+    // A journal at `path`, in a folder of its own, named by the registry.
+    void PlantAt(const std::string &path, const std::string &bytes)
+    {
+        char key[CURRENT_VERSION_ROOM];
+        CreateDirectoryA(path.substr(0, path.rfind('\\')).c_str(), NULL);
+        WriteBytes(path, bytes);
+        SetRegString(HKEY_LOCAL_MACHINE, CurrentVersionPath(key, 0, 0), JournalValue, path);
+    }
+
+    std::string Named()
+    {
+        char key[CURRENT_VERSION_ROOM];
+        return ReadRegValue(HKEY_LOCAL_MACHINE, CurrentVersionPath(key, 0, 0), JournalValue).Data.c_str();
+    }
+
+    // What must stay whatever a journal says.
+    std::string Outside()
+    {
+        std::string seen;
+        for (const char *name : { "keep.txt", "Tessel.exe" })
+            seen += name + std::string("=") + ReadBytes(Victim + "\\" + name) + ";";
+        seen += std::to_string(GetFileAttributesA((Victim + "\\keep.txt").c_str())) + ";";
+        seen += ReadRegValue(HKEY_LOCAL_MACHINE, std::string(MachineSoftwareKey) + "\\" + MakerName + "\\Other", "Kept")
+                    .Data;
+        return seen;
+    }
+
+    // Settles what the registry names, and how long that took.
+    int Recover(DWORD *took, std::string *kept)
+    {
+        char journal[JOURNAL_PATH_ROOM];
+        DWORD start = GetTickCount();
+        int result = RecoverJournal(NULL, journal);
+        *took = GetTickCount() - start;
+        *kept = journal;
+        return result;
+    }
+};
+
+// Every row is planted where the setup keeps its journals and named by the
+// registry; a journal that is settled is gone with its name, one that is
+// not stays byte for byte, and the file the run cut off had made goes only
+// when it is settled.
+TEST_F(JournalHostile, OnlyAWholeJournalWithinItsScopeIsActedOn)
+{
+    const std::string tessel = Install + "\\Tessel.exe";
+    std::string million, many;
+    for (int i = 0; i < 1000000; i++)
+        million += Made(tessel);
+    many = million.substr(0, (JOURNAL_SIZE_LIMIT - 4096) / Made(tessel).size() * Made(tessel).size());
+    const struct {
+        const char *Name;
+        std::string Bytes;
+        bool Settled;
+    } cases[] = {
+        { "whole", Begun(Install) + KeysRecord() + Made(tessel), true },
+        { "its last record torn", Begun(Install) + KeysRecord() + Made(tessel) + Dword(RECORD_MADE), true },
+        { "a size past the end", Begun(Install) + KeysRecord() + Made(tessel) + Dword(RECORD_MADE) + Dword(400) + "C:",
+          true },
+        { "a text without its terminator",
+          Begun(Install) + KeysRecord() + Dword(RECORD_MADE) + Dword(20) + std::string(20, 'x'), false },
+        { "a kind no record has", Begun(Install) + KeysRecord() + Made(tessel) + Record(RECORD_KINDS, Text(tessel)),
+          false },
+        { "no scope first", Dword(JournalMark) + Dword(JournalFormat) + KeysRecord() + Made(tessel), false },
+        { "a second scope", Begun(Install) + KeysRecord() + Made(tessel) + Begun(Victim).substr(8), false },
+        { "a key out of the table's order", Begun(Install) + Record(RECORD_KEYS, Dword(7) + Dword(0)), false },
+        { "a key's tree cut short", Begun(Install) + KeysRecord(KEY_PRODUCT, Dword(2) + Text("a")), false },
+        { "keys nested 600 deep", Begun(Install) + KeysRecord(KEY_PRODUCT, NestedTree(600)) + Made(tessel), false },
+        { "keys nested 100,000 deep", Begun(Install) + KeysRecord(KEY_PRODUCT, NestedTree(100000)) + Made(tessel),
+          false },
+        { "a file outside the folders", Begun(Install) + KeysRecord() + Made(Victim + "\\keep.txt"), false },
+        { "a product file of another folder", Begun(Install) + KeysRecord() + Made(Victim + "\\Tessel.exe"), false },
+        { "a way out by ..", Begun(Install) + KeysRecord() + Made(Install + "\\..\\bc-victim\\Tessel.exe"), false },
+        { "a stream of a product file", Begun(Install) + KeysRecord() + Made(tessel + ":x"), false },
+        { "another file in the install folder", Begun(Install) + KeysRecord() + Made(Install + "\\boot.ini"), false },
+        { "a move from outside",
+          Begun(Install) + KeysRecord() + Record(RECORD_MOVED, Text(Victim + "\\keep.txt") + Text(Install + "\\a.tsl")),
+          false },
+        { "a folder to leave that is not the earlier one",
+          Begun(Install) + KeysRecord() + Record(RECORD_LEAVE, Text(Victim)), false },
+        { "a million records", Begun(Install) + KeysRecord() + million, false },
+        { "a move whose folders are both gone",
+          Begun(Install) + KeysRecord() + Record(RECORD_EARLIER, Text(Earlier)) + Made(tessel)
+              + Record(RECORD_MOVED, Text(Earlier + "\\a.tsl") + Text(Install + "\\b.tsl")),
+          true },
+        { "as many records as the size limit takes", Begun(Install) + KeysRecord() + many, true },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        WriteBytes(tessel, "made by the run cut off");
+        PlantAt(Plant.Path, c.Bytes);
+        std::string outside = Outside(), kept;
+        DWORD took;
+        int result = Recover(&took, &kept);
+        EXPECT_LT(took, 10000u);
+        EXPECT_EQ(Outside(), outside);
+        if (c.Settled) {
+            EXPECT_EQ(result, RECOVERY_SETTLED);
+            EXPECT_FALSE(FileExists(tessel));
+            EXPECT_FALSE(FileExists(Plant.Path));
+            EXPECT_EQ(Named(), "");
+        } else {
+            EXPECT_EQ(result, RECOVERY_UNSETTLED);
+            EXPECT_EQ(kept, Plant.Path);
+            EXPECT_TRUE(FileExists(tessel));
+            EXPECT_TRUE(ReadBytes(Plant.Path) == c.Bytes);
+            EXPECT_EQ(Named(), Plant.Path);
+        }
+        DeleteFileA(Plant.Path.c_str());
+    }
+}
+
+// However whole a journal is, where it lies and who could have written it
+// decide first: a journal outside a folder of the setup's shape, one that
+// others could have changed, one that cannot be read, is kept unread.
+TEST_F(JournalHostile, AJournalOthersCouldHaveWrittenIsNeverRead)
+{
+    const std::string tessel = Install + "\\Tessel.exe";
+    const std::string bytes = Begun(Install) + KeysRecord() + Made(tessel);
+    const struct {
+        const char *Name;
+        std::string Path, UserMayChange;
+        bool Held;
+    } cases[] = {
+        { "in the install folder", Install + "\\" + JournalFile, "", false },
+        { "in a folder of another name", Victim + "\\Bcj0123456789abcdeg\\" + JournalFile, "", false },
+        { "owned by a user", Plant.Path, Plant.Path, false },
+        { "in a folder a user may change", Plant.Path, Plant.Folder, false },
+        { "held open by another program", Plant.Path, "", true },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::string path = c.Path, kept;
+        if (!c.UserMayChange.empty())
+            Access->ByPath[Lower(c.UserMayChange)] = UserOwnedDescriptorBytes();
+        PlantAt(path, bytes);
+        HANDLE held = c.Held ? CreateFileA(path.c_str(), GENERIC_READ, 0, NULL, OPEN_EXISTING, 0, NULL)
+                             : INVALID_HANDLE_VALUE;
+        DWORD took;
+        EXPECT_EQ(Recover(&took, &kept), RECOVERY_UNSETTLED);
+        if (held != INVALID_HANDLE_VALUE)
+            CloseHandle(held);
+        EXPECT_EQ(kept, path);
+        EXPECT_TRUE(FileExists(tessel));
+        EXPECT_TRUE(ReadBytes(path) == bytes);
+        EXPECT_EQ(Named(), path);
+        Access->ByPath.clear();
+        DeleteFileA(path.c_str());
+    }
+}
+
+// The keys a run may change are its product's own: the maker's other
+// products keep what they hold, and the user's keys are put back only for
+// the account that saved them.
+TEST_F(JournalHostile, UndoPutsBackOnlyTheProductsOwnKeys)
+{
+    char path[PRODUCT_KEY_ROOM];
+    HKEY userRoot = ProductKeyPath(KEY_USER_PRODUCT, VER_PLATFORM_WIN32_NT, 6, path);
+    const std::string userProduct = path;
+    const struct {
+        const char *Name;
+        std::string Sid;
+        bool UserKeyStays;
+    } cases[] = {
+        { "the account that ran", RunningSid(), false },
+        { "another account", OtherSid, true },
+        { "no account", "", true },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        SetRegString(userRoot, userProduct, "Left", "by the run cut off");
+        ProductKeyPath(KEY_PRODUCT, VER_PLATFORM_WIN32_NT, 6, path);
+        SetRegString(HKEY_LOCAL_MACHINE, path, "Left", "by the run cut off");
+        PlantAt(Plant.Path, Begun(Install, c.Sid) + KeysRecord());
+        std::string kept;
+        DWORD took;
+        EXPECT_EQ(Recover(&took, &kept), RECOVERY_SETTLED);
+        EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, path));
+        EXPECT_EQ(KeyExists(userRoot, userProduct), c.UserKeyStays);
+        EXPECT_STREQ(ReadRegValue(HKEY_LOCAL_MACHINE, std::string(MachineSoftwareKey) + "\\" + MakerName + "\\Other", "Kept").Data.c_str(),
+                  "another product's");
+        DeleteKeyTree(userRoot, userProduct);
+    }
+}
+
+// A settling cut off in its turn, by a power cut just after a change it put
+// back: the next one goes on from there and never undoes its own work.
+static struct {
+    ImportSwap *Open, *Move;
+    HANDLE Journal;
+} Cut;
+
+static HANDLE WINAPI OpenNoted(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
+                               DWORD disposition, DWORD flags, HANDLE pattern)
+{
+    HANDLE file = ((decltype(&CreateFileA))Cut.Open->Original)(name, access, share, security, disposition, flags,
+                                                                pattern);
+    if (lstrcmpiA(name + lstrlenA(name) - (sizeof JournalFile - 1), JournalFile) == 0)
+        Cut.Journal = file;
+    return file;
+}
+
+// The power goes as soon as a file is back: the journal stays as it is.
+#define CUT_OFF 77
+static BOOL WINAPI MoveThenCutOff(LPCSTR from, LPCSTR to)
+{
+    if (((decltype(&MoveFileA))Cut.Move->Original)(from, to)) {
+        CloseHandle(Cut.Journal);
+        ExitThread(CUT_OFF);
+    }
+    return FALSE;
+}
+
+static DWORD WINAPI SettleOnce(void *journal)
+{
+    return RecoverJournal(NULL, (char *)journal);
+}
+
+TEST_F(JournalHostile, SettlingCutOffGoesOnWithoutUndoingItsOwnWork)
+{
+    // The run set the earlier Tessel.exe aside, and was cut off before it
+    // made its own: there is nothing to delete, and one file to put back.
+    const std::string tessel = Install + "\\Tessel.exe";
+    DeleteFileA(tessel.c_str());
+    WriteBytes(tessel + AsideSuffix, "the earlier installation's");
+    PlantAt(Plant.Path, Begun(Install) + KeysRecord() + Record(RECORD_ASIDE, Text(tessel)) + Made(tessel));
+    {
+        ImportSwap open("kernel32.dll", "CreateFileA", (void *)OpenNoted);
+        ImportSwap move("kernel32.dll", "MoveFileA", (void *)MoveThenCutOff);
+        Cut = { &open, &move, NULL };
+        char journal[JOURNAL_PATH_ROOM];
+        HANDLE thread = CreateThread(NULL, 0, SettleOnce, journal, 0, NULL);
+        ASSERT_EQ(WaitForSingleObject(thread, 10000), WAIT_OBJECT_0);
+        DWORD code = 0;
+        GetExitCodeThread(thread, &code);
+        CloseHandle(thread);
+        ASSERT_EQ(code, (DWORD)CUT_OFF) << "the settling was not cut off";
+    }
+    EXPECT_EQ(ReadBytes(tessel), "the earlier installation's");
+    std::string kept;
+    DWORD took;
+    EXPECT_EQ(Recover(&took, &kept), RECOVERY_SETTLED);
+    EXPECT_EQ(ReadBytes(tessel), "the earlier installation's");
+    EXPECT_FALSE(FileExists(tessel + AsideSuffix));
+    EXPECT_FALSE(FileExists(Plant.Path));
+}
