@@ -297,7 +297,8 @@ int BeginJournal(const char *folder, int folderMade, DWORD platformId, DWORD maj
         if (SaveProductKeys(file, platformId, majorVersion)
             && (end = SetFilePointer(file, 0, NULL, FILE_CURRENT)) < JOURNAL_SIZE_LIMIT / 2
             && WriteFile(file, zeros, (RECORD_ALIGN - end % RECORD_ALIGN) % RECORD_ALIGN, &written, NULL)
-            && (end += written, keys.Size = end - start - sizeof keys, SetFilePointer(file, start, NULL, FILE_BEGIN) == start)
+            && (end += written, keys.Size = end - start - sizeof keys,
+                SetFilePointer(file, start, NULL, FILE_BEGIN) == start)
             && Flushed(file, &keys, sizeof keys) && SetFilePointer(file, 0, NULL, FILE_END) == end)
             failure = JOURNAL_BEGUN;
     }

@@ -38,4 +38,11 @@ struct RECORDHEAD {
 // Each record takes a multiple of four bytes.
 #define RECORD_ALIGN 4
 
+// The keys' record holds each key of the product's table (common/keys.h)
+// in its order: the key's number and whether it existed (DWORDs), then for
+// a key of the product's own that existed what it held, each item a DWORD
+// tag: a value (its name, then its type, size and data), a subkey (its
+// name, then what it holds the same way), or the key's end.
+enum { SAVED_END, SAVED_VALUE, SAVED_SUBKEY };
+
 #endif

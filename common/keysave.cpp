@@ -1,10 +1,9 @@
 // Saves the registry keys an installation may change into its journal, and puts them back.
 #include "keysave.h"
 #include "keys.h"
+#include "journalformat.h"
 #include "text.h"
 
-// What follows in a saved key: a value, a subkey, or the key's end.
-enum { SAVED_END, SAVED_VALUE, SAVED_SUBKEY };
 #define KEY_NAME_ROOM 256
 
 static int Put(HANDLE file, const void *bytes, DWORD size)

@@ -7,36 +7,13 @@
 #include <string>
 #include <shlobj.h>
 #include "common/journal.h"
-#include "common/journalformat.h"
 #include "common/keys.h"
 #include "common/product.h"
 #include "common/system.h"
 #include "support/access_answers.h"
+#include "support/journal_bytes.h"
 #include "support/fault.h"
 #include "support/sandbox.h"
-
-static std::string Dword(DWORD value)
-{
-    return std::string((const char *)&value, sizeof value);
-}
-
-static std::string Padded(std::string bytes)
-{
-    while (bytes.size() % RECORD_ALIGN)
-        bytes += '\0';
-    return bytes;
-}
-
-static std::string Record(DWORD kind, const std::string &body)
-{
-    std::string padded = Padded(body);
-    return Dword(kind) + Dword((DWORD)padded.size()) + padded;
-}
-
-static std::string Text(const std::string &text)
-{
-    return text + '\0';
-}
 
 static std::string Special(int csidl)
 {
@@ -45,60 +22,12 @@ static std::string Special(int csidl)
     return path;
 }
 
-// The SID of the account the tests run as.
-static std::string RunningSid()
-{
-    HANDLE token;
-    BYTE user[256];
-    DWORD size;
-    std::string sid;
-    if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
-        if (GetTokenInformation(token, TokenUser, user, sizeof user, &size)) {
-            PSID found = ((TOKEN_USER *)user)->User.Sid;
-            sid.assign((const char *)found, GetLengthSid(found));
-        }
-        CloseHandle(token);
-    }
-    return sid;
-}
+// S-1-5-21-1-2-3-1001: an account that is not the tests'.
+static const std::string OtherSid =
+    std::string("\x01\x05\0\0\0\0\0\x05\x15\0\0\0\x01\0\0\0\x02\0\0\0\x03\0\0\0\xe9\x03\0\0", 28);
 
-static const std::string OtherSid = std::string("\x01\x05\0\0\0\0\0\x05\x15\0\0\0\x01\0\0\0\x02\0\0\0\x03\0\0\0\xe9\x03\0\0",
-                                                28);
-
-// A journal's head and first record: the scope of a run into `folder`.
-static std::string Begun(const std::string &folder, const std::string &sid = RunningSid())
-{
-    return Dword(JournalMark) + Dword(JournalFormat)
-           + Record(RECORD_SCOPE, Padded(Text(folder) + Text(Special(CSIDL_COMMON_STARTMENU))
-                                         + Text(Special(CSIDL_STARTMENU)))
-                                      + sid);
-}
-
-// The keys' record of a machine where none of the keys existed, but that
-// of `existing`, whose tree is `tree`.
-static std::string KeysRecord(int existing = -1, const std::string &tree = "")
-{
-    std::string body;
-    for (int key = 0; key < PRODUCT_KEYS; key++)
-        body += Dword(key) + Dword(key == existing) + (key == existing ? tree : "");
-    return Record(RECORD_KEYS, body);
-}
-
-// A saved key with `depth` subkeys, each in the one before.
-static std::string NestedTree(int depth)
-{
-    std::string tree;
-    for (int i = 0; i < depth; i++)
-        tree += Dword(2) + Text("a");
-    for (int i = 0; i <= depth; i++)
-        tree += Dword(0);
-    return tree;
-}
-
-static std::string Made(const std::string &path)
-{
-    return Record(RECORD_MADE, Text(path));
-}
+// Another product of the same maker, which no undo of this one's touches.
+static const std::string OtherProduct = std::string(MachineSoftwareKey) + "\\" + MakerName + "\\Other";
 
 struct JournalPlant {
     std::string Folder;   // of the journal
@@ -121,10 +50,9 @@ protected:
         WriteBytes(Victim + "\\Tessel.exe", "theirs");
         SetFileAttributesA((Victim + "\\keep.txt").c_str(), FILE_ATTRIBUTE_READONLY);
         WriteBytes(Install + "\\Tessel.exe", "made by the run cut off");
-        SetRegString(HKEY_LOCAL_MACHINE, std::string(MachineSoftwareKey) + "\\" + MakerName + "\\Other", "Kept",
-                     "another product's");
-        Plant.Folder = Special(CSIDL_COMMON_APPDATA) + "\\Bcj0123456789abcdef";
-        Plant.Path = Plant.Folder + "\\" + JournalFile;
+        SetRegString(HKEY_LOCAL_MACHINE, OtherProduct, "Kept", "another product's");
+        Plant.Folder = JournalFolderIn(Special(CSIDL_COMMON_APPDATA));
+        Plant.Path = JournalPathIn(Special(CSIDL_COMMON_APPDATA));
         Access = new AccessAnswers(PrivateDescriptorBytes());
     }
 
@@ -161,8 +89,7 @@ protected:
         for (const char *name : { "keep.txt", "Tessel.exe" })
             seen += name + std::string("=") + ReadBytes(Victim + "\\" + name) + ";";
         seen += std::to_string(GetFileAttributesA((Victim + "\\keep.txt").c_str())) + ";";
-        seen += ReadRegValue(HKEY_LOCAL_MACHINE, std::string(MachineSoftwareKey) + "\\" + MakerName + "\\Other", "Kept")
-                    .Data;
+        seen += ReadRegValue(HKEY_LOCAL_MACHINE, OtherProduct, "Kept").Data;
         return seen;
     }
 
@@ -185,46 +112,52 @@ protected:
 TEST_F(JournalHostile, OnlyAWholeJournalWithinItsScopeIsActedOn)
 {
     const std::string tessel = Install + "\\Tessel.exe";
+    // A run's first records: its scope, and the keys as they were.
+    const std::string scope = JournalBegun(Install, RunningUserSid()), begun = scope + JournalKeys();
     std::string million, many;
     for (int i = 0; i < 1000000; i++)
-        million += Made(tessel);
-    many = million.substr(0, (JOURNAL_SIZE_LIMIT - 4096) / Made(tessel).size() * Made(tessel).size());
+        million += JournalMade(tessel);
+    many = million.substr(0, (JOURNAL_SIZE_LIMIT - 4096) / JournalMade(tessel).size() * JournalMade(tessel).size());
     const struct {
         const char *Name;
         std::string Bytes;
         bool Settled;
     } cases[] = {
-        { "whole", Begun(Install) + KeysRecord() + Made(tessel), true },
-        { "its last record torn", Begun(Install) + KeysRecord() + Made(tessel) + Dword(RECORD_MADE), true },
-        { "a size past the end", Begun(Install) + KeysRecord() + Made(tessel) + Dword(RECORD_MADE) + Dword(400) + "C:",
+        { "whole", begun + JournalMade(tessel), true },
+        { "its last record torn", begun + JournalMade(tessel) + JournalDword(RECORD_MADE), true },
+        { "a size past the end", begun + JournalMade(tessel) + JournalDword(RECORD_MADE) + JournalDword(400) + "C:",
           true },
         { "a text without its terminator",
-          Begun(Install) + KeysRecord() + Dword(RECORD_MADE) + Dword(20) + std::string(20, 'x'), false },
-        { "a kind no record has", Begun(Install) + KeysRecord() + Made(tessel) + Record(RECORD_KINDS, Text(tessel)),
+          begun + JournalDword(RECORD_MADE) + JournalDword(20) + std::string(20, 'x'), false },
+        { "a kind no record has", begun + JournalMade(tessel) + JournalRecord(RECORD_KINDS, JournalText(tessel)),
           false },
-        { "no scope first", Dword(JournalMark) + Dword(JournalFormat) + KeysRecord() + Made(tessel), false },
-        { "a second scope", Begun(Install) + KeysRecord() + Made(tessel) + Begun(Victim).substr(8), false },
-        { "a key out of the table's order", Begun(Install) + Record(RECORD_KEYS, Dword(7) + Dword(0)), false },
-        { "a key's tree cut short", Begun(Install) + KeysRecord(KEY_PRODUCT, Dword(2) + Text("a")), false },
-        { "keys nested 600 deep", Begun(Install) + KeysRecord(KEY_PRODUCT, NestedTree(600)) + Made(tessel), false },
-        { "keys nested 100,000 deep", Begun(Install) + KeysRecord(KEY_PRODUCT, NestedTree(100000)) + Made(tessel),
+        { "no scope first", scope.substr(0, 8) + JournalKeys() + JournalMade(tessel), false },
+        { "a second scope", begun + JournalMade(tessel) + JournalBegun(Victim, RunningUserSid()).substr(8), false },
+        { "a second keys' record", begun + JournalKeys() + JournalMade(tessel), false },
+        { "a key out of the table's order", scope + JournalRecord(RECORD_KEYS, JournalDword(7) + JournalDword(0)),
           false },
-        { "a file outside the folders", Begun(Install) + KeysRecord() + Made(Victim + "\\keep.txt"), false },
-        { "a product file of another folder", Begun(Install) + KeysRecord() + Made(Victim + "\\Tessel.exe"), false },
-        { "a way out by ..", Begun(Install) + KeysRecord() + Made(Install + "\\..\\bc-victim\\Tessel.exe"), false },
-        { "a stream of a product file", Begun(Install) + KeysRecord() + Made(tessel + ":x"), false },
-        { "another file in the install folder", Begun(Install) + KeysRecord() + Made(Install + "\\boot.ini"), false },
+        { "a key's tree cut short", scope + JournalKeys(KEY_PRODUCT, JournalDword(SAVED_SUBKEY) + JournalText("a")),
+          false },
+        { "keys nested 600 deep", scope + JournalKeys(KEY_PRODUCT, JournalNestedKeys(600)) + JournalMade(tessel),
+          false },
+        { "keys nested 100,000 deep",
+          scope + JournalKeys(KEY_PRODUCT, JournalNestedKeys(100000)) + JournalMade(tessel), false },
+        { "a file outside the folders", begun + JournalMade(Victim + "\\keep.txt"), false },
+        { "a product file of another folder", begun + JournalMade(Victim + "\\Tessel.exe"), false },
+        { "a way out by ..", begun + JournalMade(Install + "\\..\\bc-victim\\Tessel.exe"), false },
+        { "a stream of a product file", begun + JournalMade(tessel + ":x"), false },
+        { "another file in the install folder", begun + JournalMade(Install + "\\boot.ini"), false },
         { "a move from outside",
-          Begun(Install) + KeysRecord() + Record(RECORD_MOVED, Text(Victim + "\\keep.txt") + Text(Install + "\\a.tsl")),
+          begun + JournalRecord(RECORD_MOVED, JournalText(Victim + "\\keep.txt") + JournalText(Install + "\\a.tsl")),
           false },
         { "a folder to leave that is not the earlier one",
-          Begun(Install) + KeysRecord() + Record(RECORD_LEAVE, Text(Victim)), false },
-        { "a million records", Begun(Install) + KeysRecord() + million, false },
+          begun + JournalRecord(RECORD_LEAVE, JournalText(Victim)), false },
+        { "a million records", begun + million, false },
         { "a move whose folders are both gone",
-          Begun(Install) + KeysRecord() + Record(RECORD_EARLIER, Text(Earlier)) + Made(tessel)
-              + Record(RECORD_MOVED, Text(Earlier + "\\a.tsl") + Text(Install + "\\b.tsl")),
+          begun + JournalRecord(RECORD_EARLIER, JournalText(Earlier)) + JournalMade(tessel)
+              + JournalRecord(RECORD_MOVED, JournalText(Earlier + "\\a.tsl") + JournalText(Install + "\\b.tsl")),
           true },
-        { "as many records as the size limit takes", Begun(Install) + KeysRecord() + many, true },
+        { "as many records as the size limit takes", begun + many, true },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);
@@ -257,7 +190,7 @@ TEST_F(JournalHostile, OnlyAWholeJournalWithinItsScopeIsActedOn)
 TEST_F(JournalHostile, AJournalOthersCouldHaveWrittenIsNeverRead)
 {
     const std::string tessel = Install + "\\Tessel.exe";
-    const std::string bytes = Begun(Install) + KeysRecord() + Made(tessel);
+    const std::string bytes = JournalBegun(Install, RunningUserSid()) + JournalKeys() + JournalMade(tessel);
     const struct {
         const char *Name;
         std::string Path, UserMayChange;
@@ -303,7 +236,7 @@ TEST_F(JournalHostile, UndoPutsBackOnlyTheProductsOwnKeys)
         std::string Sid;
         bool UserKeyStays;
     } cases[] = {
-        { "the account that ran", RunningSid(), false },
+        { "the account that ran", RunningUserSid(), false },
         { "another account", OtherSid, true },
         { "no account", "", true },
     };
@@ -312,14 +245,13 @@ TEST_F(JournalHostile, UndoPutsBackOnlyTheProductsOwnKeys)
         SetRegString(userRoot, userProduct, "Left", "by the run cut off");
         ProductKeyPath(KEY_PRODUCT, VER_PLATFORM_WIN32_NT, 6, path);
         SetRegString(HKEY_LOCAL_MACHINE, path, "Left", "by the run cut off");
-        PlantAt(Plant.Path, Begun(Install, c.Sid) + KeysRecord());
+        PlantAt(Plant.Path, JournalBegun(Install, c.Sid) + JournalKeys());
         std::string kept;
         DWORD took;
         EXPECT_EQ(Recover(&took, &kept), RECOVERY_SETTLED);
         EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, path));
         EXPECT_EQ(KeyExists(userRoot, userProduct), c.UserKeyStays);
-        EXPECT_STREQ(ReadRegValue(HKEY_LOCAL_MACHINE, std::string(MachineSoftwareKey) + "\\" + MakerName + "\\Other", "Kept").Data.c_str(),
-                  "another product's");
+        EXPECT_STREQ(ReadRegValue(HKEY_LOCAL_MACHINE, OtherProduct, "Kept").Data.c_str(), "another product's");
         DeleteKeyTree(userRoot, userProduct);
     }
 }
@@ -364,7 +296,8 @@ TEST_F(JournalHostile, SettlingCutOffGoesOnWithoutUndoingItsOwnWork)
     const std::string tessel = Install + "\\Tessel.exe";
     DeleteFileA(tessel.c_str());
     WriteBytes(tessel + AsideSuffix, "the earlier installation's");
-    PlantAt(Plant.Path, Begun(Install) + KeysRecord() + Record(RECORD_ASIDE, Text(tessel)) + Made(tessel));
+    PlantAt(Plant.Path, JournalBegun(Install, RunningUserSid()) + JournalKeys()
+                            + JournalRecord(RECORD_ASIDE, JournalText(tessel)) + JournalMade(tessel));
     {
         ImportSwap open("kernel32.dll", "CreateFileA", (void *)OpenNoted);
         ImportSwap move("kernel32.dll", "MoveFileA", (void *)MoveThenCutOff);
