@@ -109,6 +109,25 @@ static DWORD WINAPI WholeRun(void *)
     return 99;   // RunSetup never returns
 }
 
+// One whole run of the setup from `media` on a thread of its own, its pages
+// answered at once and its boxes with `answer`; the boxes it showed.
+static std::vector<RecordedBox> RunWholeSetup(const std::string &media, int answer)
+{
+    ModulePathSwap setupFolder(media + "\\Setup.exe");
+    BlockWatch blocks;
+    BoxCapture boxes(answer);
+    ImportSwap pages("user32.dll", "DialogBoxParamA", (void *)AnswerPage);
+    ImportSwap end("kernel32.dll", "ExitProcess", (void *)EndRun);
+    CommandLineSwap line("Setup.exe");
+    Seen.Blocks = &blocks;
+    Seen.ExitCode = -1;
+    HANDLE thread = CreateThread(NULL, 0, WholeRun, NULL, 0, NULL);
+    DWORD waited = WaitForSingleObject(thread, 60000);
+    CloseHandle(thread);
+    EXPECT_EQ(waited, WAIT_OBJECT_0) << "the run did not end";
+    return boxes.Boxes;
+}
+
 class InstallPhase : public StepTest {
 protected:
     void SetUp() override
@@ -140,23 +159,12 @@ TEST_F(InstallPhase, WaitCursorAndStatusLinesWhileWorkingThenOnlyTheCompletionPa
 {
     std::string media = StageMedia(Scratch + "\\Media");
     {
-        ModulePathSwap setupFolder(media + "\\Setup.exe");
-        BlockWatch blocks;
-        BoxCapture boxes;
-        ImportSwap pages("user32.dll", "DialogBoxParamA", (void *)AnswerPage);
-        ImportSwap end("kernel32.dll", "ExitProcess", (void *)EndRun);
-        CommandLineSwap line("Setup.exe");
         ImportSwap copy("kernel32.dll", "CreateFileA", (void *)WatchedCreate);
         ImportSwap write("advapi32.dll", "RegSetValueExA", (void *)WatchedWrite);
-        Seen.Blocks = &blocks;
         Seen.CopySwap = &copy;
         Seen.WriteSwap = &write;
-        Seen.ExitCode = -1;
-
-        HANDLE thread = CreateThread(NULL, 0, WholeRun, NULL, 0, NULL);
-        ASSERT_EQ(WaitForSingleObject(thread, 60000), WAIT_OBJECT_0) << "the run did not end";
-        CloseHandle(thread);
-        EXPECT_EQ(boxes.Boxes.size(), 0u) << boxes.Boxes[0].Text;
+        std::vector<RecordedBox> boxes = RunWholeSetup(media, IDOK);
+        EXPECT_EQ(boxes.size(), 0u) << boxes[0].Text;
     }
     EXPECT_EQ(Seen.ExitCode, 1);
     EXPECT_EQ(Seen.Pages, (std::vector<int>{ IDD_WELCOME, IDD_AGREEMENT, IDD_DIRECTORY, IDD_FINISH }));
@@ -264,17 +272,11 @@ TEST_F(InstallPhase, EachChangeComesAfterItsRecordIsOnDisk)
 {
     std::string media = StageSetupFolder("flush-order");
     std::string old = Scratch + "\\Earlier";
-    ProgramRun earlier = RunCaptured("\"" + media + "\\Setup.exe\" /S /D=" + old);
+    ProgramRun earlier = RunCaptured("\"" + media + "\\Setup.exe\" /S /D=" + old, 60000);
     ASSERT_TRUE(earlier.Finished);
     ASSERT_EQ(earlier.ExitCode, 0u);
     WriteBytes(old + "\\Mine.tsl", "a settings file");
     {
-        ModulePathSwap setupFolder(media + "\\Setup.exe");
-        BlockWatch blocks;
-        BoxCapture boxes(IDYES);   // the earlier installation goes
-        ImportSwap pages("user32.dll", "DialogBoxParamA", (void *)AnswerPage);
-        ImportSwap end("kernel32.dll", "ExitProcess", (void *)EndRun);
-        CommandLineSwap line("Setup.exe");
         ImportSwap create("kernel32.dll", "CreateFileA", (void *)CreateAfterFlush);
         ImportSwap write("kernel32.dll", "WriteFile", (void *)WriteWatched);
         ImportSwap flush("kernel32.dll", "FlushFileBuffers", (void *)FlushWatched);
@@ -282,20 +284,8 @@ TEST_F(InstallPhase, EachChangeComesAfterItsRecordIsOnDisk)
         ImportSwap folder("kernel32.dll", "CreateDirectoryA", (void *)FolderAfterFlush);
         ImportSwap key("advapi32.dll", "RegCreateKeyExA", (void *)KeyAfterFlush);
         ImportSwap value("advapi32.dll", "RegSetValueExA", (void *)ValueAfterFlush);
-        Journal = {};
-        Journal.Create = &create;
-        Journal.Write = &write;
-        Journal.Flush = &flush;
-        Journal.Move = &move;
-        Journal.Folder = &folder;
-        Journal.Key = &key;
-        Journal.Value = &value;
-        Seen.Blocks = &blocks;
-        Seen.ExitCode = -1;
-
-        HANDLE thread = CreateThread(NULL, 0, WholeRun, NULL, 0, NULL);
-        ASSERT_EQ(WaitForSingleObject(thread, 60000), WAIT_OBJECT_0) << "the run did not end";
-        CloseHandle(thread);
+        Journal = { NULL, false, 0, 0, 0, {}, &create, &write, &flush, &move, &folder, &key, &value };
+        RunWholeSetup(media, IDYES);   // the earlier installation goes
         EXPECT_EQ(Seen.ExitCode, 1);
         EXPECT_EQ(Seen.Pages, (std::vector<int>{ IDD_WELCOME, IDD_AGREEMENT, IDD_DIRECTORY, IDD_FINISH }));
         EXPECT_NE(Journal.File, (HANDLE)NULL);

@@ -134,6 +134,8 @@ TEST_F(JournalHostile, OnlyAWholeJournalWithinItsScopeIsActedOn)
         { "no scope first", scope.substr(0, 8) + JournalKeys() + JournalMade(tessel), false },
         { "a second scope", begun + JournalMade(tessel) + JournalBegun(Victim, RunningUserSid()).substr(8), false },
         { "a second keys' record", begun + JournalKeys() + JournalMade(tessel), false },
+        { "the folder made after other records",
+          begun + JournalMade(tessel) + JournalRecord(RECORD_FOLDER_MADE, JournalText(Install)), false },
         { "a key out of the table's order", scope + JournalRecord(RECORD_KEYS, JournalDword(7) + JournalDword(0)),
           false },
         { "a key's tree cut short", scope + JournalKeys(KEY_PRODUCT, JournalDword(SAVED_SUBKEY) + JournalText("a")),
