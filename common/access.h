@@ -32,6 +32,9 @@ PSECURITY_DESCRIPTOR PrivateDescriptor(DWORD *room, const void *user);
 // and later before elevation), or not at all. NULL when it can, and when
 // the token cannot be read.
 const void *UnelevatedUser(void);
+// The account the process runs as, elevated or not; NULL when its token
+// cannot be read.
+const void *ProcessUser(void);
 
 // Whether anyone but SYSTEM, Administrators and `alsoTrusted` (may be NULL)
 // may change what a descriptor guards: its owner must be one of them and
@@ -44,5 +47,11 @@ int WhoMayChange(const BYTE *descriptor, DWORD size, const void *alsoTrusted);
 // system keeps no access lists (the Windows 95 family), ACCESS_OPEN when
 // its descriptor cannot be read.
 int WhoMayChangePath(const char *path, const void *alsoTrusted);
+
+// Whether an object open by this handle (a file, a mutex) belongs to SYSTEM,
+// Administrators or `alsoTrusted` (may be NULL), by the owner Windows NT
+// keeps of it; 1 where the system keeps no owners (the Windows 95 family),
+// 0 when its owner cannot be read.
+int OwnedByTrusted(HANDLE object, const void *alsoTrusted);
 
 #endif
