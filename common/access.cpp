@@ -113,7 +113,7 @@ PSECURITY_DESCRIPTOR BuildDescriptor(DWORD *room, const void *owner, const ACCES
     return header;
 }
 
-PSECURITY_DESCRIPTOR PrivateDescriptor(DWORD *room, const void *user)
+PSECURITY_DESCRIPTOR PrivateDescriptor(DWORD *room, const void *owner, const void *user)
 {
     const ACCESSENTRY entries[] = {
         { SystemSid, FILE_ALL_ACCESS },
@@ -121,7 +121,7 @@ PSECURITY_DESCRIPTOR PrivateDescriptor(DWORD *room, const void *user)
         { user, FILE_ALL_ACCESS },
     };
 
-    return BuildDescriptor(room, NULL, entries, user ? 3 : 2);
+    return BuildDescriptor(room, owner, entries, user ? 3 : 2);
 }
 
 // What an entry may not allow anyone else: to write, to delete, to make or

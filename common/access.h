@@ -24,8 +24,9 @@ struct ACCESSENTRY {
 // default) and an access list of those entries alone, protected, so that it
 // takes nothing from the parent's list, now or later.
 PSECURITY_DESCRIPTOR BuildDescriptor(DWORD *room, const void *owner, const ACCESSENTRY *entries, int count);
-// Full access for SYSTEM, Administrators and `user` when given, nobody else.
-PSECURITY_DESCRIPTOR PrivateDescriptor(DWORD *room, const void *user);
+// Full access for SYSTEM, Administrators and `user` when given, nobody else;
+// owned by `owner` (NULL: the maker's default).
+PSECURITY_DESCRIPTOR PrivateDescriptor(DWORD *room, const void *owner, const void *user);
 
 // The user the process runs as, when it cannot write as an administrator:
 // its token holds the Administrators group but not enabled (Windows Vista
