@@ -6,6 +6,7 @@ typedef BOOL(WINAPI *OpenTokenCall)(HANDLE, DWORD, PHANDLE);
 typedef BOOL(WINAPI *TokenInformationCall)(HANDLE, TOKEN_INFORMATION_CLASS, LPVOID, DWORD, PDWORD);
 typedef BOOL(WINAPI *SetControlCall)(PSECURITY_DESCRIPTOR, SECURITY_DESCRIPTOR_CONTROL, SECURITY_DESCRIPTOR_CONTROL);
 typedef BOOL(WINAPI *FileSecurityCall)(LPCSTR, SECURITY_INFORMATION, PSECURITY_DESCRIPTOR, DWORD, LPDWORD);
+typedef BOOL(WINAPI *ObjectSecurityCall)(HANDLE, SECURITY_INFORMATION, PSECURITY_DESCRIPTOR, DWORD, LPDWORD);
 
 const DWORD SystemSid[] = { 0x00000101, 0x05000000, 18 };
 const DWORD AdministratorsSid[] = { 0x00000201, 0x05000000, 32, 544 };
@@ -26,29 +27,42 @@ int SameSid(const void *a, const void *b)
     return 1;
 }
 
+// A part of this process's token, in `room` bytes; 0 when it cannot be read.
+static BOOL ReadToken(TOKEN_INFORMATION_CLASS part, DWORD *to, DWORD room)
+{
+    OpenTokenCall openToken = (OpenTokenCall)(void *)BoundFunction(CALL_OPEN_PROCESS_TOKEN);
+    TokenInformationCall information = (TokenInformationCall)(void *)BoundFunction(CALL_GET_TOKEN_INFORMATION);
+    HANDLE handle;
+    DWORD size;
+    BOOL read;
+
+    if (!openToken || !information || !openToken(GetCurrentProcess(), TOKEN_QUERY, &handle))
+        return 0;
+    read = information(handle, part, to, room, &size);
+    CloseHandle(handle);
+    return read;
+}
+
 const void *UnelevatedUser(void)
 {
     // A token's groups, for an account in many domain groups too.
     static DWORD token[1024];
-    OpenTokenCall openToken = (OpenTokenCall)(void *)BoundFunction(CALL_OPEN_PROCESS_TOKEN);
-    TokenInformationCall information = (TokenInformationCall)(void *)BoundFunction(CALL_GET_TOKEN_INFORMATION);
-    const void *user = NULL;
-    HANDLE handle;
-    DWORD size;
 
-    if (!openToken || !information || !openToken(GetCurrentProcess(), TOKEN_QUERY, &handle))
+    if (!ReadToken(TokenGroups, token, sizeof token))
         return NULL;
-    if (information(handle, TokenGroups, token, sizeof token, &size)) {
-        const TOKEN_GROUPS *groups = (const TOKEN_GROUPS *)token;
-        const SID_AND_ATTRIBUTES *group = groups->Groups, *end = group + groups->GroupCount;
+    const TOKEN_GROUPS *groups = (const TOKEN_GROUPS *)token;
+    const SID_AND_ATTRIBUTES *group = groups->Groups, *end = group + groups->GroupCount;
 
-        while (group < end && !(SameSid(group->Sid, AdministratorsSid) && (group->Attributes & SE_GROUP_ENABLED)))
-            group++;
-        if (group == end && information(handle, TokenUser, token, sizeof token, &size))
-            user = ((const TOKEN_USER *)token)->User.Sid;
-    }
-    CloseHandle(handle);
-    return user;
+    while (group < end && !(SameSid(group->Sid, AdministratorsSid) && (group->Attributes & SE_GROUP_ENABLED)))
+        group++;
+    return group == end ? ProcessUser() : NULL;
+}
+
+const void *ProcessUser(void)
+{
+    static DWORD token[(sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE) / 4];
+
+    return ReadToken(TokenUser, token, sizeof token) ? ((const TOKEN_USER *)token)->User.Sid : NULL;
 }
 
 static BYTE *CopySid(BYTE *to, const void *sid)
@@ -99,7 +113,7 @@ PSECURITY_DESCRIPTOR BuildDescriptor(DWORD *room, const void *owner, const ACCES
     return header;
 }
 
-PSECURITY_DESCRIPTOR PrivateDescriptor(DWORD *room, const void *user)
+PSECURITY_DESCRIPTOR PrivateDescriptor(DWORD *room, const void *owner, const void *user)
 {
     const ACCESSENTRY entries[] = {
         { SystemSid, FILE_ALL_ACCESS },
@@ -107,7 +121,7 @@ PSECURITY_DESCRIPTOR PrivateDescriptor(DWORD *room, const void *user)
         { user, FILE_ALL_ACCESS },
     };
 
-    return BuildDescriptor(room, NULL, entries, user ? 3 : 2);
+    return BuildDescriptor(room, owner, entries, user ? 3 : 2);
 }
 
 // What an entry may not allow anyone else: to write, to delete, to make or
@@ -193,4 +207,20 @@ int WhoMayChangePath(const char *path, const void *alsoTrusted)
     if (!read(path, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, descriptor, sizeof descriptor, &size))
         return GetLastError() == ERROR_CALL_NOT_IMPLEMENTED ? ACCESS_UNKNOWN : ACCESS_OPEN;
     return WhoMayChange((const BYTE *)descriptor, size, alsoTrusted);
+}
+
+int OwnedByTrusted(HANDLE object, const void *alsoTrusted)
+{
+    // The owner alone: a header and one SID.
+    static DWORD descriptor[(sizeof(SECURITY_DESCRIPTOR_RELATIVE) + SECURITY_MAX_SID_SIZE) / 4];
+    ObjectSecurityCall read = (ObjectSecurityCall)(void *)BoundFunction(CALL_GET_KERNEL_OBJECT_SECURITY);
+    const void *owner;
+    DWORD size;
+
+    if (!read)
+        return 1;
+    if (!read(object, OWNER_SECURITY_INFORMATION, descriptor, sizeof descriptor, &size))
+        return GetLastError() == ERROR_CALL_NOT_IMPLEMENTED;
+    owner = SidAt((const BYTE *)descriptor, sizeof descriptor, ((const SECURITY_DESCRIPTOR_RELATIVE *)descriptor)->Owner);
+    return owner && Trusted(owner, alsoTrusted);
 }

@@ -24,14 +24,18 @@ struct ACCESSENTRY {
 // default) and an access list of those entries alone, protected, so that it
 // takes nothing from the parent's list, now or later.
 PSECURITY_DESCRIPTOR BuildDescriptor(DWORD *room, const void *owner, const ACCESSENTRY *entries, int count);
-// Full access for SYSTEM, Administrators and `user` when given, nobody else.
-PSECURITY_DESCRIPTOR PrivateDescriptor(DWORD *room, const void *user);
+// Full access for SYSTEM, Administrators and `user` when given, nobody else;
+// owned by `owner` (NULL: the maker's default).
+PSECURITY_DESCRIPTOR PrivateDescriptor(DWORD *room, const void *owner, const void *user);
 
 // The user the process runs as, when it cannot write as an administrator:
 // its token holds the Administrators group but not enabled (Windows Vista
 // and later before elevation), or not at all. NULL when it can, and when
 // the token cannot be read.
 const void *UnelevatedUser(void);
+// The account the process runs as, elevated or not; NULL when its token
+// cannot be read.
+const void *ProcessUser(void);
 
 // Whether anyone but SYSTEM, Administrators and `alsoTrusted` (may be NULL)
 // may change what a descriptor guards: its owner must be one of them and
@@ -47,5 +51,11 @@ int WhoMayChangePath(const char *path, const void *alsoTrusted);
 // A self-relative descriptor whose owner, group and lists lie whole within
 // its `size` bytes: one that the system may be handed.
 int DescriptorWhole(const BYTE *descriptor, DWORD size);
+
+// Whether an object open by this handle (a file, a mutex) belongs to SYSTEM,
+// Administrators or `alsoTrusted` (may be NULL), by the owner Windows NT
+// keeps of it; 1 where the system keeps no owners (the Windows 95 family),
+// 0 when its owner cannot be read.
+int OwnedByTrusted(HANDLE object, const void *alsoTrusted);
 
 #endif

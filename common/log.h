@@ -5,7 +5,11 @@
 
 #include <windows.h>
 
-// Opens the file, creating it when it is new; 0 when it cannot be written.
+// Opens the file, creating it when it is new; 0 when it cannot be opened.
+// An existing file that has other names, is a link, or belongs to another
+// account than SYSTEM, Administrators or the run's own is left as it is:
+// the log goes to a new file beside it, its name with a dot and a number,
+// whose first line says why; or, when none can be made, nowhere.
 int OpenLog(const char *path);
 // The same by a wide path, on Windows NT, whose name the code page may lack.
 int OpenWideLog(const WCHAR *path);

@@ -98,8 +98,21 @@ inline constexpr char RestartDelete[] = "NUL=";
 // The mark of a running setup or uninstaller, in the namespace that all
 // sessions share; without its first seven characters where Windows has
 // only one namespace.
-inline constexpr char RunMark[] = "Global\\" PRODUCT_NAME " Setup";
+#define RUN_MARK_NAME PRODUCT_NAME " Setup"
+inline constexpr char RunMark[] = "Global\\" RUN_MARK_NAME;
 #define RUN_MARK_UNPREFIXED (RunMark + 7)
+// From Windows Vista on, the mark lives in a namespace of this name that
+// only members of the Administrators group can make or open, whatever
+// objects anyone else makes under the public names.
+#define RUN_NAMESPACE PRODUCT_NAME
+inline constexpr wchar_t RunNamespace[] = L"" RUN_NAMESPACE;
+inline constexpr char PrivateRunMark[] = RUN_NAMESPACE "\\" RUN_MARK_NAME;
+// A run takes the public names too where they are free, so that a run
+// without that namespace sees it: the first, and this second one for when
+// another account holds an object of the first.
+inline constexpr char SecondRunMark[] = "Global\\" RUN_MARK_NAME " (2)";
+#undef RUN_NAMESPACE
+#undef RUN_MARK_NAME
 
 #undef PROGRAM
 

@@ -14,7 +14,7 @@ static const char KernelDll[] = "kernel32.dll", AdvapiDll[] = "advapi32.dll", Sh
 // of pointers would cost the uninstaller a page of its file. Its DLL is its
 // group's.
 static constexpr char BoundNames[] =
-    "SetDefaultDllDirectories\0MoveFileExA\0GetTempPath2W\0"
+    "SetDefaultDllDirectories\0MoveFileExA\0GetTempPath2W\0GetFileInformationByHandle\0"
     "FindFirstFileW\0FindNextFileW\0MoveFileW\0GetModuleFileNameW\0"
     "GetShortPathNameW\0GetLongPathNameW\0GetTempPathW\0GetCommandLineW\0"
     "CreateDirectoryW\0CreateFileW\0GetFileAttributesW\0"

@@ -14,8 +14,9 @@ void HardenDllSearch(void);
 // importing one would make the loader of the others refuse the program.
 // Grouped by their DLL: each group starts at its FIRST_*_CALL.
 enum BoundCall {
-    // kernel32
-    CALL_SET_DEFAULT_DLL_DIRECTORIES, CALL_MOVE_FILE_EX, CALL_GET_TEMP_PATH2_W,
+    // kernel32; the last of these every version has, but its name here
+    // costs the programs less of their files than an import does
+    CALL_SET_DEFAULT_DLL_DIRECTORIES, CALL_MOVE_FILE_EX, CALL_GET_TEMP_PATH2_W, CALL_GET_FILE_INFORMATION,
     // the wide calls: Windows 95 has them at most as stand-ins that fail
     CALL_FIND_FIRST_FILE_W, CALL_FIND_NEXT_FILE_W, CALL_MOVE_FILE_W, CALL_GET_MODULE_FILE_NAME_W,
     CALL_GET_SHORT_PATH_NAME_W, CALL_GET_LONG_PATH_NAME_W, CALL_GET_TEMP_PATH_W, CALL_GET_COMMAND_LINE_W,

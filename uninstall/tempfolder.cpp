@@ -35,7 +35,7 @@ int MakeTempFolder(char *folder)
     // The Windows 95 family has no access lists.
     if (UninstallState.PlatformId == VER_PLATFORM_WIN32_NT) {
         // The user, when not elevated, to remove the copy in the end.
-        security.lpSecurityDescriptor = PrivateDescriptor(descriptor, UnelevatedUser());
+        security.lpSecurityDescriptor = PrivateDescriptor(descriptor, NULL, UnelevatedUser());
         given = &security;
     }
     return MakeNewFolder(folder, TempCopyPrefix, given);

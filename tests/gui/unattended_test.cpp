@@ -296,3 +296,20 @@ TEST_F(Unattended, OneRunAtATime)
     ExpectShippedFiles(folder);
     EXPECT_FALSE(DirExists(earlier));
 }
+
+// Windows before Vista keep the mark by its public name alone, without the
+// prefix where Windows has one namespace only: there too, a quiet setup is
+// turned away while another shows its pages.
+TEST_F(Unattended, OneRunAtATimeOnEarlierWindows)
+{
+    for (const char *windows : { "winxp", "nt40", "win95" }) {
+        SCOPED_TRACE(windows);
+        SetReportedVersion(windows);
+        Run = StartSetup(Media);
+        ASSERT_NE(WaitForPage(Run, IDD_WELCOME), (HWND)NULL);
+        WatchedRun quiet = RunWatched(Command("/S /D=~\\Apps"));
+        EXPECT_EQ(quiet.ExitCode, IDS_ALREADY_RUNNING);
+        StopSetup(Run);
+    }
+    EXPECT_FALSE(DirExists(Scratch + "\\Apps"));
+}

@@ -1,6 +1,6 @@
 // The uninstaller as deployment tools run it: switches read or refused with
-// exit code 2, a log of what it did, and no removal while a setup or another
-// uninstaller runs.
+// exit code 2, a log of what it did, no removal while a setup or another
+// uninstaller runs, and no setup until its temporary copy has finished.
 #include "support/uninstall_run.h"
 #include "support/installation.h"
 #include "support/sandbox.h"
@@ -94,4 +94,30 @@ TEST_F(UninstallGuiTest, SecondUninstallerWhileOneRunsRemovesNothing)
     Answer(removed, IDOK);
     EXPECT_EQ(Finish(Run), 0);
     ExpectProductGone();
+}
+
+// The temporary copy holds the run mark its uninstaller passed on until it
+// has finished: a setup started once the uninstaller has ended, while the
+// copy is still at work, is turned away. The uninstaller's file, held open
+// here, keeps the copy trying to delete it for some seconds; the copy is
+// caught at that and suspended until the setup has answered.
+TEST_F(UninstallGuiTest, TemporaryCopyHoldsTheRunMarkUntilItHasFinished)
+{
+    ASSERT_TRUE(InstallInProcess(Folder, VER_PLATFORM_WIN32_NT, 6, SHORTCUT_NONE));
+    std::string program = Folder + "\\Uninstal.exe", other = Scratch + "\\Other";
+    HANDLE held = CreateFileA(program.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+
+    Run = StartUninstall(Folder, "/S");
+    EXPECT_EQ(WaitForExit(Run), 0);
+    std::vector<HANDLE> copy = SuspendTempCopies();
+    EXPECT_FALSE(copy.empty()) << "no temporary copy at work after the uninstaller ended";
+    SetupRun setup = StartProgram("\"" SETUP_MEDIA_DIR "\\Setup.exe\" /S /D=" + other);
+    EXPECT_EQ(WaitForExit(setup), IDS_ALREADY_RUNNING);
+    CloseHandle(held);
+    ResumeThreads(copy);
+
+    EXPECT_TRUE(WaitForTempCopies()) << "the temporary copy did not end";
+    ExpectProductGone();
+    EXPECT_FALSE(DirExists(other));
 }

@@ -83,6 +83,39 @@ bool WaitForTempCopies(DWORD timeout)
     return ended;
 }
 
+std::vector<HANDLE> SuspendTempCopies()
+{
+    std::vector<DWORD> copies;
+    std::vector<HANDLE> threads;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS | TH32CS_SNAPTHREAD, 0);
+    PROCESSENTRY32 process = {};
+    process.dwSize = sizeof process;
+    for (BOOL more = Process32First(snapshot, &process); more; more = Process32Next(snapshot, &process))
+        if (lstrcmpiA(process.szExeFile, TempCopyFile) == 0)
+            copies.push_back(process.th32ProcessID);
+    THREADENTRY32 thread = {};
+    thread.dwSize = sizeof thread;
+    for (BOOL more = Thread32First(snapshot, &thread); more; more = Thread32Next(snapshot, &thread)) {
+        if (std::find(copies.begin(), copies.end(), thread.th32OwnerProcessID) == copies.end())
+            continue;
+        HANDLE open = OpenThread(THREAD_SUSPEND_RESUME, FALSE, thread.th32ThreadID);
+        if (open && SuspendThread(open) != (DWORD)-1)
+            threads.push_back(open);
+        else if (open)
+            CloseHandle(open);
+    }
+    CloseHandle(snapshot);
+    return threads;
+}
+
+void ResumeThreads(const std::vector<HANDLE> &threads)
+{
+    for (HANDLE thread : threads) {
+        ResumeThread(thread);
+        CloseHandle(thread);
+    }
+}
+
 std::vector<std::string> TempCopyFolders()
 {
     std::vector<std::string> folders;

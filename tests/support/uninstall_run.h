@@ -29,6 +29,12 @@ void Press(const MessageBoxSeen &box, int button);
 // Waits until no copy of the uninstaller runs from the temporary folder.
 // False when one still runs after the timeout.
 bool WaitForTempCopies(DWORD timeout = 20000);
+// Suspends every thread of each copy of the uninstaller that runs from the
+// temporary folder, and returns them, open, for ResumeThreads; none when no
+// copy runs. A copy caught at work stays there, holding what it holds.
+std::vector<HANDLE> SuspendTempCopies();
+// Lets suspended threads go on, and closes them.
+void ResumeThreads(const std::vector<HANDLE> &threads);
 // The folders of the temporary folder whose names start as the copies'
 // own folders do, whatever they hold.
 std::vector<std::string> TempCopyFolders();

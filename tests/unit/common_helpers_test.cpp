@@ -95,6 +95,7 @@ TEST(BoundFunction, EveryCallIsFoundInItsOwnDll)
         { CALL_SET_DEFAULT_DLL_DIRECTORIES, "kernel32.dll", "SetDefaultDllDirectories" },
         { CALL_MOVE_FILE_EX, "kernel32.dll", "MoveFileExA" },
         { CALL_GET_TEMP_PATH2_W, "kernel32.dll", "GetTempPath2W" },
+        { CALL_GET_FILE_INFORMATION, "kernel32.dll", "GetFileInformationByHandle" },
         { CALL_FIND_FIRST_FILE_W, "kernel32.dll", "FindFirstFileW" },
         { CALL_FIND_NEXT_FILE_W, "kernel32.dll", "FindNextFileW" },
         { CALL_MOVE_FILE_W, "kernel32.dll", "MoveFileW" },
