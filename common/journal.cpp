@@ -177,31 +177,59 @@ static int JournalBase(char *to)
     return length != 0 && length < MAX_PATH;
 }
 
-// The folder of a new journal, that only SYSTEM and Administrators may
-// change, in `path` (JOURNAL_PATH_ROOM bytes).
-static int MakeJournalFolder(char *path, DWORD platformId)
+// What only SYSTEM and Administrators may change, owned by `owner` (NULL:
+// the maker's default), for the journal and its folder; NULL on the
+// Windows 95 family, which has no access lists. Owned by Administrators,
+// not by whichever administrator runs: an account's own processes that are
+// not elevated could otherwise change the list of what it owns.
+static SECURITY_ATTRIBUTES *JournalSecurity(SECURITY_ATTRIBUTES *security, DWORD platformId, const void *owner)
 {
     static DWORD descriptor[DESCRIPTOR_ROOM];
-    SECURITY_ATTRIBUTES security = { sizeof security, NULL, FALSE };
     const ACCESSENTRY entries[] = { { SystemSid, FILE_ALL_ACCESS }, { AdministratorsSid, FILE_ALL_ACCESS } };
+
+    if (platformId != VER_PLATFORM_WIN32_NT)
+        return NULL;
+    security->nLength = sizeof *security;
+    security->bInheritHandle = FALSE;
+    security->lpSecurityDescriptor = BuildDescriptor(descriptor, owner, entries, 2);
+    return security;
+}
+
+// Whether to try again with the maker's own default owner: an account that
+// may not give Administrators what it makes.
+static int OwnerRefused(DWORD platformId)
+{
+    return platformId == VER_PLATFORM_WIN32_NT && GetLastError() == ERROR_INVALID_OWNER;
+}
+
+// The folder of a new journal, in `path` (JOURNAL_PATH_ROOM bytes).
+static int MakeJournalFolder(char *path, DWORD platformId)
+{
+    SECURITY_ATTRIBUTES security;
 
     if (!JournalBase(path) || lstrlenA(path) + NEW_FOLDER_NAME_CHARS(JournalFolderPrefix) + 1 + sizeof JournalFile
                                   > JOURNAL_PATH_ROOM)
         return 0;
     DropTrailingBackslash(path);
-    // The Windows 95 family has no access lists. Owned by Administrators,
-    // not by whichever administrator runs: an account's own processes that
-    // are not elevated could otherwise change the list of what it owns.
-    if (platformId == VER_PLATFORM_WIN32_NT)
-        security.lpSecurityDescriptor = BuildDescriptor(descriptor, AdministratorsSid, entries, 2);
-    if (MakeNewFolder(path, JournalFolderPrefix, security.lpSecurityDescriptor ? &security : NULL))
+    if (MakeNewFolder(path, JournalFolderPrefix, JournalSecurity(&security, platformId, AdministratorsSid)))
         return 1;
-    // An account that may not give Administrators what it makes: its own.
-    if (!security.lpSecurityDescriptor || GetLastError() != ERROR_INVALID_OWNER)
+    if (!OwnerRefused(platformId))
         return 0;
-    DropTrailingBackslash(FolderOf(path, path, FOLDER_ALONE) ? path : path);
-    security.lpSecurityDescriptor = BuildDescriptor(descriptor, NULL, entries, 2);
-    return MakeNewFolder(path, JournalFolderPrefix, &security);
+    FolderOf(path, path, FOLDER_ALONE);   // back to the parent
+    return MakeNewFolder(path, JournalFolderPrefix, JournalSecurity(&security, platformId, NULL));
+}
+
+static HANDLE MakeJournalFile(const char *path, DWORD platformId)
+{
+    SECURITY_ATTRIBUTES security;
+    HANDLE file = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0,
+                              JournalSecurity(&security, platformId, AdministratorsSid), CREATE_NEW,
+                              FILE_ATTRIBUTE_HIDDEN, NULL);
+
+    if (file != INVALID_HANDLE_VALUE || !OwnerRefused(platformId))
+        return file;
+    return CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, JournalSecurity(&security, platformId, NULL), CREATE_NEW,
+                       FILE_ATTRIBUTE_HIDDEN, NULL);
 }
 
 // The SID of the account that runs, for the user's keys in the journal; 0
@@ -251,9 +279,6 @@ static void ForgetJournalFolder(const char *path)
 
 int BeginJournal(const char *folder, int folderMade, DWORD platformId, DWORD majorVersion)
 {
-    static DWORD descriptor[DESCRIPTOR_ROOM];
-    const ACCESSENTRY entries[] = { { SystemSid, FILE_ALL_ACCESS }, { AdministratorsSid, FILE_ALL_ACCESS } };
-    SECURITY_ATTRIBUTES security = { sizeof security, NULL, FALSE };
     const DWORD head[] = { JournalMark, JournalFormat };
     RECORDHEAD keys = { RECORD_KEYS, SIZE_UNKNOWN };
     const BYTE zeros[RECORD_ALIGN] = { 0 };
@@ -278,11 +303,7 @@ int BeginJournal(const char *folder, int folderMade, DWORD platformId, DWORD maj
         ForgetJournalFolder(Journal.Path);
         return failure;
     }
-    if (platformId == VER_PLATFORM_WIN32_NT)
-        security.lpSecurityDescriptor = BuildDescriptor(descriptor, NULL, entries, 2);
-    file = CreateFileA(Journal.Path, GENERIC_READ | GENERIC_WRITE, 0, security.lpSecurityDescriptor ? &security : NULL,
-                       CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, NULL);
-    if (file == INVALID_HANDLE_VALUE) {
+    if ((file = MakeJournalFile(Journal.Path, platformId)) == INVALID_HANDLE_VALUE) {
         ForgetJournal();
         ForgetJournalFolder(Journal.Path);
         return failure;

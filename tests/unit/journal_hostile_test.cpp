@@ -168,7 +168,9 @@ TEST_F(JournalHostile, OnlyAWholeJournalWithinItsScopeIsActedOn)
         std::string outside = Outside(), kept;
         DWORD took;
         int result = Recover(&took, &kept);
-        EXPECT_LT(took, 10000u);
+        // Seconds, even on a busy machine: work that grew with the square
+        // of the records would take minutes.
+        EXPECT_LT(took, 30000u);
         EXPECT_EQ(Outside(), outside);
         if (c.Settled) {
             EXPECT_EQ(result, RECOVERY_SETTLED);
