@@ -63,6 +63,8 @@ static UINT Change(const char *setupFolder, HWND owner, HWND *progressPanel)
     HWND progress = NULL;
     UINT failure;
 
+    if ((failure = SecureInstallFolder()) != 0)
+        return failure;
     RemovePreviousInstall(owner);
     if (SetupState.RunMode != RUN_QUIET) {
         *progressPanel = progress
@@ -152,6 +154,8 @@ static UINT Run(void)
     // Nothing of an earlier installation is removed while its program runs.
     if (!failure && !ProductFilesFree(SetupState.BackdropWindow))
         failure = SetupState.RunMode == RUN_WITH_PAGES ? RUN_CANCELLED : IDS_PRODUCT_RUNNING;
+    if (!failure)
+        failure = RefuseLinkedFiles();
     if (!failure)
         failure = Install(setupFolder);
     // A folder this run made for nothing goes; one that holds anything stays.

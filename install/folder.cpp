@@ -2,6 +2,7 @@
 #include "install.h"
 #include "../common/system.h"
 #include "../common/widefiles.h"
+#include "../common/access.h"
 
 typedef DWORD(WINAPI *LongPathCall)(LPCWSTR, LPWSTR, DWORD);
 
@@ -85,7 +86,8 @@ static UINT PrepareGivenWideFolder(void)
     AttributesCall attributes = (AttributesCall)(void *)BoundFunction(CALL_GET_FILE_ATTRIBUTES_W);
     CreateFolderCall create = (CreateFolderCall)(void *)BoundFunction(CALL_CREATE_DIRECTORY_W);
     WCHAR *path = SetupState.GivenWideFolder, *end, *last = 0, cut;
-    DWORD parent;
+    DWORD parent, room[DESCRIPTOR_ROOM];
+    SECURITY_ATTRIBUTES security;
     UINT failure;
     int made = 1;
 
@@ -110,7 +112,7 @@ static UINT PrepareGivenWideFolder(void)
         if (parent == INVALID_FILE_ATTRIBUTES || !(parent & FILE_ATTRIBUTE_DIRECTORY))
             return IDS_NO_PARENT_DIR;
         made = attributes(path) != INVALID_FILE_ATTRIBUTES || GetLastError() != ERROR_FILE_NOT_FOUND
-               || (create && (SetupState.FolderMade = (BYTE)create(path, NULL)) != 0);
+               || (create && (SetupState.FolderMade = (BYTE)create(path, MadeFolderSecurity(&security, room))) != 0);
     }
     if (!made) {
         failure = IDS_NO_CREATE_DIR;
@@ -146,11 +148,14 @@ UINT PrepareInstallDir(void)
 {
     char *path = SetupState.InstallPath;
     char *last;
+    DWORD room[DESCRIPTOR_ROOM];
+    SECURITY_ATTRIBUTES security;
+    UINT failure;
 
     if (!HasDrivePrefix(path))
         return IDS_BAD_DRIVE;
     if (path[3] == 0)
-        return 0;   // a drive root is taken as it is
+        return CheckFolderAccess();   // a drive root is taken as it is, unless others may change it
     DropTrailingBackslash(path);
 
     // Both tests step by characters: the trail byte of a double-byte
@@ -159,10 +164,12 @@ UINT PrepareInstallDir(void)
     if (*CharPrevA(path, last) == '\\')
         return IDS_DOUBLE_BACKSLASH;
 
+    if ((failure = RefuseLinkedFolder(path)) != 0)
+        return failure;
     if (!EnterParent())
         return IDS_NO_PARENT_DIR;
     if (SetCurrentDirectoryA(path))
-        return 0;
+        return CheckFolderAccess();
     if (GetLastError() != ERROR_FILE_NOT_FOUND)
         return IDS_NO_ACCESS_DIR;
     if (!EnterParent())
@@ -170,7 +177,7 @@ UINT PrepareInstallDir(void)
     // Made by the whole path, the very text every later step uses: by its
     // name alone, a name such as "/Tool" (the platform takes "/" for a
     // separator too) would be made in the drive's root instead.
-    if (!CreateDirectoryA(path, NULL))
+    if (!CreateDirectoryA(path, MadeFolderSecurity(&security, room)))
         return IDS_NO_CREATE_DIR;
     SetupState.FolderMade = 1;
     return 0;

@@ -30,6 +30,33 @@ BYTE ProposedShortcut(void);
 UINT TakeProposedChoices(void);
 // Checks the typed InstallPath and creates the folder when it is missing.
 UINT PrepareInstallDir(void);
+
+// On Windows NT the install folder is as safe as the Program Files folder:
+// SYSTEM and Administrators may change it, Users may read and run what it
+// holds, and it takes nothing from its parent. The descriptor of that list
+// in DESCRIPTOR_ROOM DWORDs, with `owner` (may be NULL: the maker's).
+PSECURITY_DESCRIPTOR ProgramFilesDescriptor(DWORD *room, const void *owner);
+// What a folder the run makes is made with: that list on Windows NT, its
+// descriptor in `room`; NULL (the parent's) elsewhere.
+SECURITY_ATTRIBUTES *MadeFolderSecurity(SECURITY_ATTRIBUTES *security, DWORD *room);
+// An install folder that was there and that others may change is taken only
+// when it holds nothing but an earlier installation, and never when it is a
+// drive's root: IDS_OPEN_FOLDER, naming it. FolderOpen then says that the
+// run secures it.
+UINT CheckFolderAccess(void);
+// Once the journal has begun and before anything is written into it: the
+// open folder's list as it was is written down, and that list replaces it.
+// Fails, naming it, when it cannot be secured, or when it holds anything
+// else by then.
+UINT SecureInstallFolder(void);
+
+// The install folder is never entered through a junction or a symbolic
+// link: IDS_LINKED_PATH, naming the first of its folders (from the drive's
+// root) that is one.
+UINT RefuseLinkedFolder(const char *path);
+// Nor the earlier installation's folder, nor a product or settings file
+// that the run deletes, moves or replaces: checked before anything changes.
+UINT RefuseLinkedFiles(void);
 // On Windows NT, the install folder's true name in WIDE_PATH_CHARS wide
 // characters when its ANSI form is another (a short form), and its length;
 // 0 when the ANSI form is its name.

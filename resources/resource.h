@@ -43,6 +43,8 @@
 #define IDS_COPYING            251
 #define IDS_UPDATING_REGISTRY  252
 #define IDS_LOCAL_REDIRECT     222
+#define IDS_OPEN_FOLDER        227
+#define IDS_LINKED_PATH        228
 #define IDS_SWITCHES           253
 
 /* IDS_ALREADY_RUNNING, 223, and the exit codes of unattended runs. */

@@ -36,6 +36,7 @@ struct SETUPSTATE {
     BYTE RunMode;                    // RUN_WITH_PAGES, RUN_QUIET or RUN_PASSIVE
     BYTE GivenShortcut;              // /SHORTCUT= as 1 + SHORTCUT_*; 0 when not given
     BYTE FolderMade;                 // the install folder was made by this run
+    BYTE FolderOpen;                 // the install folder was there, others may change it: the run secures it
     char GivenFolder[INSTALL_DIR_CHARS];   // /D=, as it would be typed on the page; empty when not given
     // /D= as given, when the command line holds characters the code page
     // lacks (Windows NT); empty otherwise.

@@ -76,6 +76,8 @@ TEST_F(CopyGuiTest, AChangedProgramIsRefusedByNameAndNotInstalled)
 TEST_F(CopyGuiTest, InstallingIntoTheSetupFolderFailsAndTheSetupFolderSurvives)
 {
     std::string setup = Stage("copy-into-setup");
+    // Setup.exe lies there: a setup folder only administrators may change.
+    AnswerPrivateFolders(setup, FAULT_SETUP);
     Run = StartSetup(setup);
 
     MessageBoxSeen box = InstallInto(setup);
@@ -86,9 +88,11 @@ TEST_F(CopyGuiTest, InstallingIntoTheSetupFolderFailsAndTheSetupFolderSurvives)
 
     for (const char *file : { "Setup.exe", "License.txt", "Order.txt", "Tessel.exe", "Tessel.hlp", "Tessel.cnt",
                               "Uninstal.exe", "Readme.txt" }) {
-        std::string shipped = ReadBytes(std::string(SETUP_MEDIA_DIR) + "\\" + file);
+        std::string shipped = ReadBytes(lstrcmpA(file, "Setup.exe") == 0 ? std::string(FAULT_SETUP)
+                                                                          : std::string(SETUP_MEDIA_DIR) + "\\" + file);
         ASSERT_FALSE(shipped.empty()) << file;
         EXPECT_EQ(ReadBytes(setup + "\\" + file), shipped) << file;
     }
     EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, AppPathsEntryKey));
+    EndPrivateFolders();
 }

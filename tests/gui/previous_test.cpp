@@ -66,6 +66,8 @@ TEST_F(PreviousInstallTest, ReinstallIntoSameFolderReplacesProductFilesAndKeepsT
         { "as installed", false },
         { "upper case", true },
     };
+    // The user's own file lies in a folder only administrators may change.
+    AnswerPrivateFolders(Media, FAULT_SETUP);
     for (const auto &spelling : spellings) {
         SCOPED_TRACE(spelling.Name);
         PutOldProductFiles(Old);
@@ -83,6 +85,7 @@ TEST_F(PreviousInstallTest, ReinstallIntoSameFolderReplacesProductFilesAndKeepsT
         EXPECT_EQ(ReadBytes(Old + "\\Second.tsl"), SecondSettings);
         ExpectInstalledRegistry(Old);
     }
+    EndPrivateFolders();
 }
 
 // Yes moves both settings files and the emptied folder goes; No leaves
@@ -256,6 +259,8 @@ TEST_F(PreviousInstallTest, InstallIntoTheSetupFolderFailsAndKeepsTheMedia)
         SCOPED_TRACE(c.Name);
         ResetMachine();
         std::string media = StageSetupFolder("install-into-media");
+        // Setup.exe lies there: a setup folder only administrators may change.
+        AnswerPrivateFolders(media, FAULT_SETUP);
         std::string typed = Spell(media, c.Typed);
         if (c.Recorded)
             RecordPreviousInstall(WithTerminator(typed));
@@ -272,4 +277,5 @@ TEST_F(PreviousInstallTest, InstallIntoTheSetupFolderFailsAndKeepsTheMedia)
         ExpectShippedFiles(media, { "Setup.exe" });
         EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, UninstallEntryKey));
     }
+    EndPrivateFolders();
 }

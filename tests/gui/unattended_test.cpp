@@ -39,6 +39,8 @@ TEST_F(Unattended, QuietRunInstallsWhatThePagesWouldWithoutAWindow)
 {
     // R: is a drive of the test prefix of its own (scripts/wine-env.sh).
     ASSERT_TRUE(DirExists("R:\\"));
+    // A drive root, and folders that hold others' files, as an administrator's own.
+    AnswerPrivateFolders(Media, FAULT_SETUP);
     CreateDirectoryA((Scratch + "\\Deploy").c_str(), NULL);
     const struct {
         const char *Arguments, *Folder;
@@ -69,6 +71,7 @@ TEST_F(Unattended, QuietRunInstallsWhatThePagesWouldWithoutAWindow)
     }
     for (const char *file : ShippedFiles)
         DeleteFileA((std::string("R:\\") + file).c_str());
+    EndPrivateFolders();
 }
 
 // Each failure the machine can be made to show: its message number as the
@@ -98,6 +101,12 @@ TEST_F(Unattended, QuietFailuresEndWithTheirMessageNumber)
         { "maker key locked", "/S /D=~\\Apps", IDS_REGISTRY_FAILED, [](const std::string &) { LockMakerKey(); } },
         { "old Windows", "/S /D=~\\Apps", IDS_BAD_WINDOWS,
           [](const std::string &) { SetReportedVersion("win31"); } },
+        // Wine reads every folder as open to everyone.
+        { "an open folder holding another's file", "/S /D=~\\Shared", IDS_OPEN_FOLDER,
+          [this](const std::string &) {
+              CreateDirectoryA((Scratch + "\\Shared").c_str(), NULL);
+              WriteBytes(Scratch + "\\Shared\\tool.dll", "theirs");
+          } },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);
@@ -112,16 +121,24 @@ TEST_F(Unattended, QuietFailuresEndWithTheirMessageNumber)
         EXPECT_EQ(quiet.ExitCode, (int)c.Message);
         EXPECT_EQ(quiet.Windows, std::vector<std::string>{});
         std::vector<std::string> lines = LogLines(log);
-        std::string report = ExpectedReport(c.Message, c.Message == IDS_DAMAGED_FILE ? "Order.txt" : "");
+        std::string report = ExpectedReport(c.Message, c.Message == IDS_DAMAGED_FILE  ? "Order.txt"
+                                                       : c.Message == IDS_OPEN_FOLDER ? Scratch + "\\Shared"
+                                                                                      : "");
         for (char &ch : report)
             if (ch == '\r' || ch == '\n')
                 ch = ' ';
         EXPECT_TRUE(HasLine(lines, "Message " + std::to_string(c.Message) + ": " + report)) << ReadBytes(log);
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines.back(), "Exit code " + std::to_string(c.Message));
+        if (c.Message == IDS_OPEN_FOLDER) {
+            EXPECT_EQ(ReadBytes(Scratch + "\\Shared\\tool.dll"), "theirs");
+            EXPECT_FALSE(FileExists(Scratch + "\\Shared\\Tessel.exe"));
+            EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, UninstallEntryKey));
+        }
         SetReportedVersion("");
         RemoveDirectoryA(ShortcutPath(CSIDL_STARTMENU).c_str());
         DeleteTree(Scratch + "\\Apps");
+        DeleteTree(Scratch + "\\Shared");
     }
 }
 

@@ -49,8 +49,24 @@ static BOOL WINAPI AnswerFileSecurity(LPCSTR path, SECURITY_INFORMATION, PSECURI
     return TRUE;
 }
 
+static BOOL WINAPI RecordFileSecurity(LPCSTR path, SECURITY_INFORMATION what, PSECURITY_DESCRIPTOR descriptor)
+{
+    Active->Set.push_back({ path, what, std::string((const char *)descriptor, GetSecurityDescriptorLength(descriptor)) });
+    return TRUE;
+}
+
+// Both calls are bound at run time: their lookup is answered.
+static FARPROC WINAPI LookUp(HMODULE module, LPCSTR name)
+{
+    if (HIWORD((ULONG_PTR)name) && lstrcmpA(name, "GetFileSecurityA") == 0)
+        return (FARPROC)(void *)AnswerFileSecurity;
+    if (HIWORD((ULONG_PTR)name) && lstrcmpA(name, "SetFileSecurityA") == 0)
+        return (FARPROC)(void *)RecordFileSecurity;
+    return ((FARPROC(WINAPI *)(HMODULE, LPCSTR))Active->Swap.Original)(module, name);
+}
+
 AccessAnswers::AccessAnswers(const std::string &defaultAnswer)
-    : Default(defaultAnswer), Swap("GetFileSecurityA", (void *)AnswerFileSecurity)
+    : Default(defaultAnswer), Swap("kernel32.dll", "GetProcAddress", (void *)LookUp)
 {
     Active = this;
 }

@@ -2,7 +2,8 @@
 // boundary: Wine keeps none, and reads every file back as owned by the one
 // user it runs all processes as. While an AccessAnswers lives, this
 // program's GetFileSecurityA (bound at run time) answers each path with the
-// descriptor the test gave it, else with the default one.
+// descriptor the test gave it, else with the default one; its
+// SetFileSecurityA (bound too) is recorded and changes nothing.
 #ifndef TESTS_ACCESS_ANSWERS_H
 #define TESTS_ACCESS_ANSWERS_H
 
@@ -16,13 +17,21 @@ std::string PrivateDescriptorBytes();
 // What a user made where users may: owned by that user, who may change it.
 std::string UserOwnedDescriptorBytes();
 
+// A list set: the path, what of the descriptor was set, and its bytes.
+struct AccessSet {
+    std::string Path;
+    SECURITY_INFORMATION What;
+    std::string Descriptor;
+};
+
 struct AccessAnswers {
     explicit AccessAnswers(const std::string &defaultAnswer);
     ~AccessAnswers();
     std::string Default;
     std::map<std::string, std::string> ByPath;   // lower-case ANSI path
     std::vector<std::string> Asked;              // the paths asked for, in order
-    ProcedureSwap Swap;
+    std::vector<AccessSet> Set;                  // the lists set, in order
+    ImportSwap Swap;
 };
 
 // The switch a fault build reads: with it set, every path reads back as

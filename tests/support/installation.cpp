@@ -3,6 +3,7 @@
 #include "installation.h"
 #include "sandbox.h"
 #include "fault.h"
+#include "access_answers.h"
 #include "install/install.h"
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -508,4 +509,15 @@ bool RecordTrueFolder(const std::string &folder, const std::wstring &trueFolder)
             return false;
     }
     return true;
+}
+
+void AnswerPrivateFolders(const std::string &setupFolder, const char *faultSetup)
+{
+    ASSERT_TRUE(CopyFileA(faultSetup, (setupFolder + "\\" + SetupFile).c_str(), FALSE));
+    SetEnvironmentVariableA(ACCESS_ANSWERS_VARIABLE, "private");
+}
+
+void EndPrivateFolders()
+{
+    SetEnvironmentVariableA(ACCESS_ANSWERS_VARIABLE, NULL);
 }

@@ -25,6 +25,14 @@ std::string StageSetupFolder(const std::string &name);
 // a scratch folder of that name.
 std::string StageDeepSetupFolder(const std::string &name, size_t length);
 
+// The setup in a setup folder replaced by its test build (`faultSetup`),
+// which reads every folder back as an administrator's private one: under
+// Wine every folder reads as open to everyone, and the setup refuses an
+// open folder that holds anything but an earlier installation. Until
+// EndPrivateFolders.
+void AnswerPrivateFolders(const std::string &setupFolder, const char *faultSetup);
+void EndPrivateFolders();
+
 // License.txt as shipped, from the build's setup folder.
 std::string ShippedLicense();
 // The sum of a text's bytes, each taken as 0 to 255: what the setup holds

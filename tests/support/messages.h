@@ -50,6 +50,9 @@ inline constexpr MessageText MessageTexts[] = {
     { 226, "An interrupted installation of Brindlecast could not be finished or undone; its record stays in %s. "
            "Close Brindlecast and try again. If this comes back, an administrator may delete that file, which "
            "leaves the installation as it is." },
+    { 227, "Setup cannot install into %s: other users may change what it holds. Choose a new folder, or one that "
+           "only administrators may change." },
+    { 228, "Setup cannot use %s: it is a link to another place. Choose another folder." },
     { 251, "Copying files..." },
     { 252, "Updating registry..." },
     { 253, SetupSwitchesText },
