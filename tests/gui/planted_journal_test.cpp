@@ -9,6 +9,7 @@
 #include "common/keys.h"
 #include "common/messages.h"
 #include "common/product.h"
+#include "resources/resource.h"
 #include "setup/state.h"
 
 class PlantedJournal : public FolderGuiTest {
@@ -69,7 +70,8 @@ protected:
 
 // A journal that a user put in the folder to install into, or beside the
 // installed uninstaller, is another file there: never read, whatever it
-// says, and left where it is.
+// says, and left where it is. A folder users may write that holds it is
+// refused (227); the uninstaller removes the installation around it.
 TEST_F(PlantedJournal, InTheInstallFolderIsAnotherFile)
 {
     CreateDirectoryA(Apps.c_str(), NULL);
@@ -77,9 +79,11 @@ TEST_F(PlantedJournal, InTheInstallFolderIsAnotherFile)
     WriteBytes(journal, Forged());
     const std::string victim = VictimState();
     DWORD took;
-    EXPECT_EQ(Quiet(Media + "\\Setup.exe", "/D=" + Apps, &took), 0);
+    EXPECT_EQ(Quiet(Media + "\\Setup.exe", "/D=" + Apps, &took), (int)IDS_OPEN_FOLDER);
     EXPECT_LT(took, 30000u);
-    ExpectInstalledRegistry(Apps);
+    EXPECT_FALSE(FileExists(Apps + "\\Tessel.exe"));
+
+    ASSERT_TRUE(InstallInProcess(Apps, VER_PLATFORM_WIN32_NT, 6, SHORTCUT_NONE));
     EXPECT_EQ(Quiet(Apps + "\\Uninstal.exe", "", &took), 0);
     EXPECT_TRUE(WaitForTempCopies());
     EXPECT_LT(took, 30000u);
