@@ -93,3 +93,27 @@ void AnswerAccessFromEnvironment()
         at = end;
     }
 }
+
+// A descriptor's owner and list as text, "" for none.
+std::string DescriptorSddl(const void *descriptor, SECURITY_INFORMATION what)
+{
+    LPSTR text = nullptr;
+    std::string sddl;
+    if (descriptor && ConvertSecurityDescriptorToStringSecurityDescriptorA((PSECURITY_DESCRIPTOR)descriptor, SDDL_REVISION_1, what, &text, nullptr)) {
+        sddl = text;
+        LocalFree(text);
+    }
+    return sddl;
+}
+
+// The same text as the system writes it back, whatever form it was given in.
+std::string NormalSddl(const char *sddl)
+{
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    std::string normal;
+    if (ConvertStringSecurityDescriptorToSecurityDescriptorA(sddl, SDDL_REVISION_1, &descriptor, nullptr)) {
+        normal = DescriptorSddl(descriptor);
+        LocalFree(descriptor);
+    }
+    return normal;
+}

@@ -24,6 +24,12 @@ struct AccessSet {
     std::string Descriptor;
 };
 
+// A descriptor's owner and list as the system writes them in text (SDDL),
+// "" for none; and a text given in any form as the system writes it back.
+std::string DescriptorSddl(const void *descriptor,
+                           SECURITY_INFORMATION what = OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION);
+std::string NormalSddl(const char *sddl);
+
 struct AccessAnswers {
     explicit AccessAnswers(const std::string &defaultAnswer);
     ~AccessAnswers();

@@ -14,42 +14,18 @@
 #include "support/setupstate.h"
 #include <sddl.h>
 
-// A descriptor's owner and list as text, "" for none.
-static std::string Sddl(const void *descriptor, SECURITY_INFORMATION what = OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION)
-{
-    LPSTR text = nullptr;
-    std::string sddl;
-    if (descriptor && ConvertSecurityDescriptorToStringSecurityDescriptorA((PSECURITY_DESCRIPTOR)descriptor, SDDL_REVISION_1, what, &text, nullptr)) {
-        sddl = text;
-        LocalFree(text);
-    }
-    return sddl;
-}
-
-// The same text as the system writes it back, whatever form it was given in.
-static std::string Normal(const char *sddl)
-{
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    std::string normal;
-    if (ConvertStringSecurityDescriptorToSecurityDescriptorA(sddl, SDDL_REVISION_1, &descriptor, nullptr)) {
-        normal = Sddl(descriptor);
-        LocalFree(descriptor);
-    }
-    return normal;
-}
-
 static const char ProgramFilesList[] = "D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)";
 
 static std::vector<std::string> MadeWith;
 static ImportSwap *CreateSwap;
 static BOOL WINAPI RecordCreateDirectory(LPCSTR path, LPSECURITY_ATTRIBUTES security)
 {
-    MadeWith.push_back(security ? Sddl(security->lpSecurityDescriptor) : "(none)");
+    MadeWith.push_back(security ? DescriptorSddl(security->lpSecurityDescriptor) : "(none)");
     return ((BOOL(WINAPI *)(LPCSTR, LPSECURITY_ATTRIBUTES))CreateSwap->Original)(path, security);
 }
 static BOOL WINAPI RecordCreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES security)
 {
-    MadeWith.push_back(security ? Sddl(security->lpSecurityDescriptor) : "(none)");
+    MadeWith.push_back(security ? DescriptorSddl(security->lpSecurityDescriptor) : "(none)");
     return CreateDirectoryW(path, security);
 }
 
@@ -63,8 +39,8 @@ TEST_F(FolderAccess, MadeFoldersGetTheListOfProgramFiles)
         bool Wide;
         std::string Expected;
     } cases[] = {
-        { "typed, Windows NT", VER_PLATFORM_WIN32_NT, false, Normal(ProgramFilesList) },
-        { "given in wide characters, Windows NT", VER_PLATFORM_WIN32_NT, true, Normal(ProgramFilesList) },
+        { "typed, Windows NT", VER_PLATFORM_WIN32_NT, false, NormalSddl(ProgramFilesList) },
+        { "given in wide characters, Windows NT", VER_PLATFORM_WIN32_NT, true, NormalSddl(ProgramFilesList) },
         { "typed, Windows 95", VER_PLATFORM_WIN32_WINDOWS, false, "(none)" },
     };
     for (const auto &c : cases) {
@@ -182,9 +158,9 @@ TEST_F(FolderAccess, AnOpenFolderIsSecuredOnceTheJournalBeginsAndPutBackByItsUnd
         ASSERT_EQ(answers.Set.size(), 2u);
         EXPECT_EQ(Lower(answers.Set[0].Path), Lower(folder));
         EXPECT_EQ(answers.Set[0].What, (SECURITY_INFORMATION)(DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION));
-        EXPECT_EQ(Sddl(answers.Set[0].Descriptor.data(), DACL_SECURITY_INFORMATION), Normal(ProgramFilesList));
+        EXPECT_EQ(DescriptorSddl(answers.Set[0].Descriptor.data(), DACL_SECURITY_INFORMATION), NormalSddl(ProgramFilesList));
         EXPECT_EQ(answers.Set[1].What, (SECURITY_INFORMATION)OWNER_SECURITY_INFORMATION);
-        EXPECT_EQ(Sddl(answers.Set[1].Descriptor.data(), OWNER_SECURITY_INFORMATION), "O:BA");
+        EXPECT_EQ(DescriptorSddl(answers.Set[1].Descriptor.data(), OWNER_SECURITY_INFORMATION), "O:BA");
 
         UndoJournal();
         ASSERT_EQ(answers.Set.size(), 3u);

@@ -5,6 +5,7 @@
 // whenever it is not settled.
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 #include <shlobj.h>
 #include "common/journal.h"
 #include "common/keys.h"
@@ -321,4 +322,58 @@ TEST_F(JournalHostile, SettlingCutOffGoesOnWithoutUndoingItsOwnWork)
     EXPECT_EQ(ReadBytes(tessel), "the earlier installation's");
     EXPECT_FALSE(FileExists(tessel + AsideSuffix));
     EXPECT_FALSE(FileExists(Plant.Path));
+}
+
+// What the journal's folder and file are made with, by path.
+static struct {
+    ImportSwap *Folder, *File;
+    std::vector<std::string> Made;   // "path: owner and list"
+} Making;
+
+static BOOL WINAPI FolderRecorded(LPCSTR path, LPSECURITY_ATTRIBUTES security)
+{
+    Making.Made.push_back(std::string(path) + ": " + (security ? DescriptorSddl(security->lpSecurityDescriptor) : ""));
+    return ((decltype(&CreateDirectoryA))Making.Folder->Original)(path, security);
+}
+
+static HANDLE WINAPI FileRecorded(LPCSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
+                                  DWORD disposition, DWORD flags, HANDLE pattern)
+{
+    if (disposition == CREATE_NEW)
+        Making.Made.push_back(std::string(path) + ": "
+                              + (security ? DescriptorSddl(security->lpSecurityDescriptor) : ""));
+    return ((decltype(&CreateFileA))Making.File->Original)(path, access, share, security, disposition, flags,
+                                                           pattern);
+}
+
+// The journal's folder and file are made owned by Administrators, with
+// SYSTEM and Administrators alone and nothing from the parent, on Windows
+// NT; the Windows 95 family has no access lists to give.
+TEST_F(JournalHostile, TheJournalIsMadeWhereOnlyAdministratorsMayWrite)
+{
+    const std::string base = Special(CSIDL_COMMON_APPDATA) + "\\Bcj";
+    const struct {
+        DWORD Platform;
+        std::string Expected;
+    } cases[] = {
+        { VER_PLATFORM_WIN32_NT, NormalSddl("O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)") },
+        { VER_PLATFORM_WIN32_WINDOWS, "" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Platform);
+        {
+            ImportSwap folder("kernel32.dll", "CreateDirectoryA", (void *)FolderRecorded);
+            ImportSwap file("kernel32.dll", "CreateFileA", (void *)FileRecorded);
+            Making = { &folder, &file, {} };
+            ASSERT_EQ(BeginJournal(Install.c_str(), 0, c.Platform, 6), JOURNAL_BEGUN);
+        }
+        const std::string journal = Named();
+        ASSERT_EQ(Making.Made.size(), 2u);
+        EXPECT_EQ(Making.Made[0], journal.substr(0, journal.rfind('\\')) + ": " + c.Expected);
+        EXPECT_EQ(Making.Made[1], journal + ": " + c.Expected);
+        EXPECT_EQ(journal.compare(0, base.size(), base), 0) << journal;
+        UndoJournal();
+        EXPECT_FALSE(DirExists(journal.substr(0, journal.rfind('\\'))));
+        EXPECT_EQ(Named(), "");
+    }
 }
