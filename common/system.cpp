@@ -17,7 +17,7 @@ static constexpr char BoundNames[] =
     "SetDefaultDllDirectories\0MoveFileExA\0GetTempPath2W\0GetFileInformationByHandle\0"
     "FindFirstFileW\0FindNextFileW\0MoveFileW\0GetModuleFileNameW\0"
     "GetShortPathNameW\0GetLongPathNameW\0GetTempPathW\0GetCommandLineW\0"
-    "CreateDirectoryW\0CreateFileW\0GetFileAttributesW\0"
+    "CreateDirectoryW\0CreateFileW\0GetFileAttributesW\0RemoveDirectoryW\0"
     "CreateBoundaryDescriptorW\0AddSIDToBoundaryDescriptor\0CreatePrivateNamespaceW\0OpenPrivateNamespaceW\0"
     "OpenProcessToken\0GetTokenInformation\0SetSecurityDescriptorControl\0SystemFunction036\0"
     "GetFileSecurityA\0SetFileSecurityA\0GetKernelObjectSecurity\0"

@@ -70,6 +70,7 @@ BYTE ProposedShortcut(void)
 
 typedef DWORD(WINAPI *AttributesCall)(LPCWSTR);
 typedef BOOL(WINAPI *CreateFolderCall)(LPCWSTR, LPSECURITY_ATTRIBUTES);
+typedef BOOL(WINAPI *RemoveFolderCall)(LPCWSTR);
 
 static int IsWideBlank(WCHAR c)
 {
@@ -85,6 +86,7 @@ static UINT PrepareGivenWideFolder(void)
 {
     AttributesCall attributes = (AttributesCall)(void *)BoundFunction(CALL_GET_FILE_ATTRIBUTES_W);
     CreateFolderCall create = (CreateFolderCall)(void *)BoundFunction(CALL_CREATE_DIRECTORY_W);
+    RemoveFolderCall remove = (RemoveFolderCall)(void *)BoundFunction(CALL_REMOVE_DIRECTORY_W);
     WCHAR *path = SetupState.GivenWideFolder, *end, *last = 0, cut;
     DWORD parent, room[DESCRIPTOR_ROOM];
     SECURITY_ATTRIBUTES security;
@@ -121,6 +123,9 @@ static UINT PrepareGivenWideFolder(void)
     } else {
         SetupState.StepMessageInsert = SetupState.GivenFolder;
         failure = IDS_NO_ANSI_FORM;
+        // Made for nothing, and with no name but its wide one to go by.
+        if (SetupState.FolderMade && remove && remove(path))
+            SetupState.FolderMade = 0;
     }
     return failure;
 }

@@ -222,8 +222,8 @@ TEST_F(WidePaths, ShortcutGoesIntoAStartMenuTheCodePageLacks)
 
 // A volume without short names leaves a Cyrillic folder no form the program
 // can use: the setup folder and the /D= folder alike end the run with 224,
-// its message naming the folder as far as the code page shows it, and
-// nothing installed.
+// its message naming the folder as far as the code page shows it, nothing
+// installed, and the folder the run made removed.
 TEST_F(WidePaths, AFolderWithoutAUsableFormEndsWith224)
 {
     const std::string log = Scratch + "\\setup.log";
@@ -254,6 +254,8 @@ TEST_F(WidePaths, AFolderWithoutAUsableFormEndsWith224)
         EXPECT_FALSE(FileExists(DefaultInstallFolder() + "\\Tessel.exe"));
         ExpectNoRegistry();
     }
+    // The /D= folder the run made for nothing went, by the name it was made with.
+    EXPECT_EQ(GetFileAttributesW(folder.c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 // Under code page 932 a Cyrillic setup folder converts exactly, and the yen

@@ -107,6 +107,7 @@ TEST(BoundFunction, EveryCallIsFoundInItsOwnDll)
         { CALL_CREATE_DIRECTORY_W, "kernel32.dll", "CreateDirectoryW" },
         { CALL_CREATE_FILE_W, "kernel32.dll", "CreateFileW" },
         { CALL_GET_FILE_ATTRIBUTES_W, "kernel32.dll", "GetFileAttributesW" },
+        { CALL_REMOVE_DIRECTORY_W, "kernel32.dll", "RemoveDirectoryW" },
         { CALL_CREATE_BOUNDARY_DESCRIPTOR, "kernel32.dll", "CreateBoundaryDescriptorW" },
         { CALL_ADD_SID_TO_BOUNDARY_DESCRIPTOR, "kernel32.dll", "AddSIDToBoundaryDescriptor" },
         { CALL_CREATE_PRIVATE_NAMESPACE, "kernel32.dll", "CreatePrivateNamespaceW" },
