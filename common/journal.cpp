@@ -185,13 +185,12 @@ static int JournalBase(char *to)
 static SECURITY_ATTRIBUTES *JournalSecurity(SECURITY_ATTRIBUTES *security, DWORD platformId, const void *owner)
 {
     static DWORD descriptor[DESCRIPTOR_ROOM];
-    const ACCESSENTRY entries[] = { { SystemSid, FILE_ALL_ACCESS }, { AdministratorsSid, FILE_ALL_ACCESS } };
 
     if (platformId != VER_PLATFORM_WIN32_NT)
         return NULL;
     security->nLength = sizeof *security;
     security->bInheritHandle = FALSE;
-    security->lpSecurityDescriptor = BuildDescriptor(descriptor, owner, entries, 2);
+    security->lpSecurityDescriptor = PrivateDescriptor(descriptor, owner, NULL);
     return security;
 }
 
@@ -232,41 +231,19 @@ static HANDLE MakeJournalFile(const char *path, DWORD platformId)
                        FILE_ATTRIBUTE_HIDDEN, NULL);
 }
 
-// The SID of the account that runs, for the user's keys in the journal; 0
-// bytes where there are no accounts (the Windows 95 family).
-static DWORD RunningUserSid(BYTE *to)
-{
-    typedef BOOL(WINAPI * OpenTokenCall)(HANDLE, DWORD, PHANDLE);
-    typedef BOOL(WINAPI * TokenInformationCall)(HANDLE, TOKEN_INFORMATION_CLASS, LPVOID, DWORD, PDWORD);
-    OpenTokenCall openToken = (OpenTokenCall)(void *)BoundFunction(CALL_OPEN_PROCESS_TOKEN);
-    TokenInformationCall information = (TokenInformationCall)(void *)BoundFunction(CALL_GET_TOKEN_INFORMATION);
-    DWORD token[64], size, length = 0;
-    HANDLE handle;
-
-    if (!openToken || !information || !openToken(GetCurrentProcess(), TOKEN_QUERY, &handle))
-        return 0;
-    if (information(handle, TokenUser, token, sizeof token, &size)) {
-        const void *sid = ((const TOKEN_USER *)token)->User.Sid;
-        length = SidLength(sid);
-        for (DWORD i = 0; i < length; i++)
-            to[i] = ((const BYTE *)sid)[i];
-    }
-    CloseHandle(handle);
-    return length;
-}
-
 // The scope of the run: the install folder, both Start Menus (empty where
 // the shell cannot name them), and the account that runs.
 static int WriteScope(const char *folder)
 {
     char menus[2][MAX_PATH];
-    BYTE sid[SECURITY_MAX_SID_SIZE];
     const int which[] = { CSIDL_COMMON_STARTMENU, CSIDL_STARTMENU };
+    // None on the Windows 95 family, which has no accounts.
+    const void *user = ProcessUser();
 
     for (int i = 0; i < 2; i++)
         if (!FindSpecialFolder(NULL, which[i], menus[i]))
             menus[i][0] = 0;
-    return WriteRecord(RECORD_SCOPE, folder, menus[0], 1, sid, RunningUserSid(sid), menus[1]);
+    return WriteRecord(RECORD_SCOPE, folder, menus[0], 1, user, user ? SidLength(user) : 0, menus[1]);
 }
 
 static void ForgetJournalFolder(const char *path)
@@ -453,13 +430,6 @@ struct SCOPE {
     DWORD SidSize;
 };
 
-static int EndsWith(const char *text, const char *tail)
-{
-    int length = lstrlenA(text), tailLength = lstrlenA(tail);
-
-    return length > tailLength && lstrcmpiA(text + length - tailLength, tail) == 0;
-}
-
 // A name the run may act on in a folder of its scope: in the install or
 // the earlier folder a product file, one set aside, or a settings file; in
 // a Start Menu the shortcut, or the shortcut set aside.
@@ -472,10 +442,7 @@ static int NameInScope(const char *name, int menu)
             return 0;
     if (menu)
         return lstrcmpiA(name, ShortcutFile) == 0 || lstrcmpiA(name, AsideName(aside, ShortcutFile)) == 0;
-    for (const char *file : ProductFiles)
-        if (lstrcmpiA(name, file) == 0 || lstrcmpiA(name, AsideName(aside, file)) == 0)
-            return 1;
-    return EndsWith(name, SettingsExtension);
+    return IsInstallationFile(name);
 }
 
 // A file of the run's scope, by its ANSI path: its folder, however written,
@@ -521,15 +488,9 @@ static int WidePathInScope(const SCOPE *scope, const WCHAR *path)
 // Whether the account that runs is the one that wrote the journal.
 static int SameUser(const SCOPE *scope)
 {
-    BYTE sid[SECURITY_MAX_SID_SIZE];
-    DWORD size = RunningUserSid(sid);
+    const void *user = ProcessUser();
 
-    if (size != scope->SidSize)
-        return 0;
-    for (DWORD i = 0; i < size; i++)
-        if (sid[i] != scope->Sid[i])
-            return 0;
-    return 1;
+    return user ? SidLength(user) == scope->SidSize && SameSid(user, scope->Sid) : scope->SidSize == 0;
 }
 
 // Reads the scope from the records; 0, with the record named in the log,

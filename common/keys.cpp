@@ -88,15 +88,17 @@ HKEY AssociationKey(DWORD platformId, DWORD majorVersion, const char *name, char
 
 HKEY ProductKeyPath(int key, DWORD platformId, DWORD majorVersion, char *to)
 {
-    char maker[sizeof MachineSoftwareKey + sizeof MakerName];
+    int user = key == KEY_USER_MAKER || key == KEY_USER_PRODUCT;
 
     switch (key) {
     case KEY_MAKER:
-        JoinPath(to, MachineSoftwareKey, MakerName);
-        return HKEY_LOCAL_MACHINE;
     case KEY_PRODUCT:
-        JoinPath(to, JoinPath(maker, MachineSoftwareKey, MakerName), ProductName);
-        return HKEY_LOCAL_MACHINE;
+    case KEY_USER_MAKER:
+    case KEY_USER_PRODUCT:
+        JoinPath(to, user ? UserSoftwareKey : MachineSoftwareKey, MakerName);
+        if (key == KEY_PRODUCT || key == KEY_USER_PRODUCT)
+            AppendText(AppendText(to, "\\"), ProductName);
+        return user ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
     case KEY_APP_PATH:
         CurrentVersionPath(to, AppPathsKey, ProgramFile);
         return HKEY_LOCAL_MACHINE;
@@ -106,12 +108,6 @@ HKEY ProductKeyPath(int key, DWORD platformId, DWORD majorVersion, char *to)
     case KEY_UNINSTALL_ENTRY:
         CurrentVersionPath(to, UninstallKey, ProductName);
         return HKEY_LOCAL_MACHINE;
-    case KEY_USER_MAKER:
-        JoinPath(to, UserSoftwareKey, MakerName);
-        return HKEY_CURRENT_USER;
-    case KEY_USER_PRODUCT:
-        JoinPath(to, JoinPath(maker, UserSoftwareKey, MakerName), ProductName);
-        return HKEY_CURRENT_USER;
     case KEY_EXTENSION:
         return AssociationKey(platformId, majorVersion, SettingsExtension, to);
     default:

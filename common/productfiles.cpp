@@ -4,6 +4,22 @@
 #include "text.h"
 #include "log.h"
 
+int IsInstallationFile(const char *name)
+{
+    // The longest product file's name and the suffix fit.
+    char aside[32];
+    int length = lstrlenA(name), tail = sizeof SettingsExtension - 1;
+
+    if (length > tail && lstrcmpiA(name + length - tail, SettingsExtension) == 0)
+        return 1;
+    for (const char *file : ProductFiles) {
+        CopyText(CopyText(aside, file), AsideSuffix);
+        if (lstrcmpiA(name, file) == 0 || lstrcmpiA(name, aside) == 0)
+            return 1;
+    }
+    return 0;
+}
+
 void ClearReadOnly(const char *path)
 {
     DWORD attributes = GetFileAttributesA(path);

@@ -9,6 +9,10 @@
 // and Windows then refuses to replace or delete them.
 void ClearReadOnly(const char *path);
 
+// A name that an installation leaves in its folder: a product file, one set
+// aside by a run (AsideSuffix added), or a settings file.
+int IsInstallationFile(const char *name);
+
 // Deletes a file, read-only or not; 1 when it is gone.
 int DiscardFile(const char *path);
 

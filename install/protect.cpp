@@ -2,6 +2,7 @@
 #include "install.h"
 #include "../common/access.h"
 #include "../common/journal.h"
+#include "../common/productfiles.h"
 #include "../common/system.h"
 
 typedef BOOL(WINAPI *ReadSecurityCall)(LPCSTR, SECURITY_INFORMATION, PSECURITY_DESCRIPTOR, DWORD, LPDWORD);
@@ -30,25 +31,7 @@ SECURITY_ATTRIBUTES *MadeFolderSecurity(SECURITY_ATTRIBUTES *security, DWORD *ro
     return security;
 }
 
-// What an earlier installation leaves: the product's files, those set aside
-// by a run cut off, and settings files.
-static int IsProductName(const char *name)
-{
-    char aside[MAX_PATH + sizeof AsideSuffix];
-    int length = lstrlenA(name);
-    const int settingsSuffix = sizeof SettingsPattern - 2;   // ".tsl"
-
-    if (length > settingsSuffix && lstrcmpiA(name + length - settingsSuffix, SettingsPattern + 1) == 0)
-        return 1;
-    for (const char *file : ProductFiles) {
-        CopyText(CopyText(aside, file), AsideSuffix);
-        if (lstrcmpiA(name, file) == 0 || lstrcmpiA(name, aside) == 0)
-            return 1;
-    }
-    return 0;
-}
-
-// Nothing in the folder but what IsProductName allows: no folder, no other file.
+// Nothing in the folder but what an installation leaves: no folder, no other file.
 static int HoldsOnlyProduct(const char *folder)
 {
     WIN32_FIND_DATAA found;
@@ -62,7 +45,7 @@ static int HoldsOnlyProduct(const char *folder)
         const char *name = found.cFileName;
         if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
             continue;
-        only = !(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && IsProductName(name);
+        only = !(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && IsInstallationFile(name);
     } while (only && FindNextFileA(search, &found));
     FindClose(search);
     return only;
