@@ -67,12 +67,12 @@ int FileThere(const char *path);
 int LocateInstallation(void);
 int IsInstalled(void);
 
-// inuse.cpp: 1 when no product file of the folder is in use; otherwise the
+// freebeforeremoval.cpp: 1 when no product file of the folder is in use; otherwise the
 // user may close its program and retry, and 0 when the user cancels, or at
 // once in a quiet run.
 int ProductFilesFree(void);
 
-// files.cpp, shortcuts.cpp, registry.cpp
+// files.cpp, shortcuts.cpp, removeregistry.cpp
 int FolderHolds(const char *folder, const char *except);
 void RemoveProductFiles(void);
 void RemoveShortcuts(void);

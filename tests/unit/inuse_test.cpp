@@ -11,7 +11,7 @@
 #include "support/installation.h"
 #include "support/sandbox.h"
 #include "support/setupstate.h"
-#include "common/inuse.h"
+#include "common/heldfiles.h"
 #include <restartmanager.h>
 
 static const char RunningText[] = "Brindlecast is running. Close it, then press Retry.";

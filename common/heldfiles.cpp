@@ -1,5 +1,5 @@
 // Finds a product file that another process holds, and the name Windows gives its holder.
-#include "inuse.h"
+#include "heldfiles.h"
 #include "product.h"
 #include "text.h"
 #include "log.h"

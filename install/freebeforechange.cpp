@@ -1,6 +1,6 @@
 // Sees a product file in use before the run changes anything, and lets the user close its program and retry.
 #include "install.h"
-#include "../common/inuse.h"
+#include "../common/heldfiles.h"
 #include "../common/messages.h"
 
 // The files the run deletes or replaces: all of an earlier installation's

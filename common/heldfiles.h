@@ -1,7 +1,7 @@
 // Product files that another program holds open, seen before anything is
 // changed, and the program that holds one, where Windows can name it.
-#ifndef COMMON_INUSE_H
-#define COMMON_INUSE_H
+#ifndef COMMON_HELDFILES_H
+#define COMMON_HELDFILES_H
 
 #include <windows.h>
 

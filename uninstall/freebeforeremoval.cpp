@@ -1,6 +1,6 @@
 // Sees a product file in use before anything is removed, and lets the user close its program and retry.
 #include "uninstall.h"
-#include "../common/inuse.h"
+#include "../common/heldfiles.h"
 
 int ProductFilesFree(void)
 {
