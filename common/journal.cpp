@@ -1,7 +1,7 @@
-// Writes an installation's journal before each change, and undoes the changes or makes them final.
+// Settles an installation's journal: reads it, checks it against its run's scope, and undoes the run or makes it final.
 #include "journal.h"
 #include "journalformat.h"
-#include "keysave.h"
+#include "keyrestore.h"
 #include "keys.h"
 #include "product.h"
 #include "productfiles.h"
@@ -12,121 +12,23 @@
 #include "folders.h"
 #include "newfolder.h"
 #include "system.h"
-#include <shlobj.h>
-
-// Its folder's name starts with this, followed by sixteen hexadecimal digits.
-static const char JournalFolderPrefix[] = "Bcj";
-
-// The journal of this run while it is written; File is 0 without one.
-static struct {
-    HANDLE File;
-    char Path[JOURNAL_PATH_ROOM];
-    // While a run cut off is settled: the program that settles it, which
-    // Windows lets neither be deleted nor replaced while it runs, and
-    // whether it is a file that run made.
-    const char *Running;
-    int RunningMade;
-    int FolderStayed;   // a folder to remove once done had to stay
-} Journal;
 
 static int IsWindowsNt(void)
 {
     return !(GetVersion() & 0x80000000);
 }
 
-static int Flushed(HANDLE file, const void *bytes, DWORD size)
-{
-    DWORD written;
-
-    return WriteFile(file, bytes, size, &written, NULL) && written == size && FlushFileBuffers(file);
-}
-
-// A record of up to three texts, ANSI or wide by `unit`, and bytes after
-// them, on disk before the change. Static: two wide paths would take most
-// of a stack frame.
-#define ACCESS_ROOM 2048
-static int WriteRecord(DWORD kind, const void *first, const void *second, int unit, const void *bytes = 0,
-                       DWORD size = 0, const void *third = 0)
-{
-    static BYTE record[sizeof(RECORDHEAD) + 2 * JOURNAL_TEXT_ROOM * sizeof(WCHAR) + ACCESS_ROOM + RECORD_ALIGN];
-    RECORDHEAD *head = (RECORDHEAD *)record;
-    BYTE *at = record + sizeof *head;
-    const void *texts[] = { first, second, third };
-
-    for (const void *text : texts) {
-        if (!text)
-            continue;
-        int length = unit == 1 ? lstrlenA((const char *)text) : lstrlenW((const WCHAR *)text);
-        if (length >= JOURNAL_TEXT_ROOM)
-            return 0;
-        for (int i = 0; i < (length + 1) * unit; i++)
-            *at++ = ((const BYTE *)text)[i];
-    }
-    if (size > ACCESS_ROOM)
-        return 0;
-    while ((at - record) % RECORD_ALIGN)
-        *at++ = 0;
-    for (DWORD i = 0; i < size; i++)
-        *at++ = ((const BYTE *)bytes)[i];
-    while ((at - record) % RECORD_ALIGN)
-        *at++ = 0;
-    head->Kind = kind;
-    head->Size = (DWORD)(at - record - sizeof *head);
-    // A journal the next run would refuse to read is never written.
-    if (GetFileSize(Journal.File, NULL) + (at - record) > JOURNAL_SIZE_LIMIT)
-        return 0;
-    return Flushed(Journal.File, record, (DWORD)(at - record));
-}
-
-int NoteMade(const char *path)
-{
-    return !Journal.File || WriteRecord(RECORD_MADE, path, 0, 1);
-}
-
-int NoteMoved(const char *from, const char *to)
-{
-    return !Journal.File || WriteRecord(RECORD_MOVED, from, to, 1);
-}
-
-int NoteAccessChanged(const char *folder, const void *descriptor, DWORD size)
-{
-    return !Journal.File || WriteRecord(RECORD_ACCESS, folder, 0, 1, descriptor, size);
-}
-
-int NoteMovedWide(const WCHAR *from, const WCHAR *to)
-{
-    return !Journal.File || WriteRecord(RECORD_MOVED_WIDE, from, to, sizeof(WCHAR));
-}
-
-// The name a file goes aside by, in ASIDE_ROOM bytes.
-#define ASIDE_ROOM (JOURNAL_TEXT_ROOM + sizeof AsideSuffix)
-static char *AsideName(char *to, const char *path)
+char *AsideName(char *to, const char *path)
 {
     CopyText(CopyText(to, path), AsideSuffix);
     return to;
 }
 
-// No file there: nothing, or a folder, which is nobody's to move or delete.
-static int NoFileAt(const char *path)
+int NoFileAt(const char *path)
 {
     DWORD attributes = GetFileAttributesA(path);
 
     return attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-int SetAside(const char *path)
-{
-    char aside[ASIDE_ROOM];
-
-    if (NoFileAt(path))
-        return 1;
-    if (!Journal.File)
-        return DiscardFile(path);
-    // A file under the aside name is not this run's to bring back.
-    if (!NoFileAt(AsideName(aside, path)) || !WriteRecord(RECORD_ASIDE, path, 0, 1) || !MoveFileA(path, aside))
-        return 0;
-    LogLine("Set aside %s", path);
-    return 1;
 }
 
 static int RemoveFolder(const char *folder)
@@ -137,17 +39,10 @@ static int RemoveFolder(const char *folder)
     return 1;
 }
 
-int LeaveFolder(const char *folder)
-{
-    if (Journal.File)
-        return WriteRecord(RECORD_LEAVE, folder, 0, 1);
-    return RemoveFolder(folder);
-}
-
 // The journal of a run in progress is named in a key that every Windows
 // has: one of the product's own would have to be made first, and its mere
 // existence tells of an earlier installation.
-static int OpenJournalKey(REGSAM access, HKEY *key)
+int OpenJournalKey(REGSAM access, HKEY *key)
 {
     char path[CURRENT_VERSION_ROOM];
 
@@ -155,7 +50,7 @@ static int OpenJournalKey(REGSAM access, HKEY *key)
     return RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, access, key) == ERROR_SUCCESS;
 }
 
-static void ForgetJournal(void)
+void ForgetJournal(void)
 {
     HKEY key;
 
@@ -165,152 +60,12 @@ static void ForgetJournal(void)
     }
 }
 
-// Where journals' folders are made: all users' program data, which
-// Windows 2000 and later have, else the Windows folder. MAX_PATH bytes.
-static int JournalBase(char *to)
-{
-    UINT length;
-
-    if (FindSpecialFolder(NULL, CSIDL_COMMON_APPDATA, to))
-        return 1;
-    length = GetWindowsDirectoryA(to, MAX_PATH);
-    return length != 0 && length < MAX_PATH;
-}
-
-// What only SYSTEM and Administrators may change, owned by `owner` (NULL:
-// the maker's default), for the journal and its folder; NULL on the
-// Windows 95 family, which has no access lists. Owned by Administrators,
-// not by whichever administrator runs: an account's own processes that are
-// not elevated could otherwise change the list of what it owns.
-static SECURITY_ATTRIBUTES *JournalSecurity(SECURITY_ATTRIBUTES *security, DWORD platformId, const void *owner)
-{
-    static DWORD descriptor[DESCRIPTOR_ROOM];
-
-    if (platformId != VER_PLATFORM_WIN32_NT)
-        return NULL;
-    security->nLength = sizeof *security;
-    security->bInheritHandle = FALSE;
-    security->lpSecurityDescriptor = PrivateDescriptor(descriptor, owner, NULL);
-    return security;
-}
-
-// Whether to try again with the maker's own default owner: an account that
-// may not give Administrators what it makes.
-static int OwnerRefused(DWORD platformId)
-{
-    return platformId == VER_PLATFORM_WIN32_NT && GetLastError() == ERROR_INVALID_OWNER;
-}
-
-// The folder of a new journal, in `path` (JOURNAL_PATH_ROOM bytes).
-static int MakeJournalFolder(char *path, DWORD platformId)
-{
-    SECURITY_ATTRIBUTES security;
-
-    if (!JournalBase(path) || lstrlenA(path) + NEW_FOLDER_NAME_CHARS(JournalFolderPrefix) + 1 + sizeof JournalFile
-                                  > JOURNAL_PATH_ROOM)
-        return 0;
-    DropTrailingBackslash(path);
-    if (MakeNewFolder(path, JournalFolderPrefix, JournalSecurity(&security, platformId, AdministratorsSid)))
-        return 1;
-    if (!OwnerRefused(platformId))
-        return 0;
-    FolderOf(path, path, FOLDER_ALONE);   // back to the parent
-    return MakeNewFolder(path, JournalFolderPrefix, JournalSecurity(&security, platformId, NULL));
-}
-
-static HANDLE MakeJournalFile(const char *path, DWORD platformId)
-{
-    SECURITY_ATTRIBUTES security;
-    HANDLE file = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0,
-                              JournalSecurity(&security, platformId, AdministratorsSid), CREATE_NEW,
-                              FILE_ATTRIBUTE_HIDDEN, NULL);
-
-    if (file != INVALID_HANDLE_VALUE || !OwnerRefused(platformId))
-        return file;
-    return CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, JournalSecurity(&security, platformId, NULL), CREATE_NEW,
-                       FILE_ATTRIBUTE_HIDDEN, NULL);
-}
-
-// The scope of the run: the install folder, both Start Menus (empty where
-// the shell cannot name them), and the account that runs.
-static int WriteScope(const char *folder)
-{
-    char menus[2][MAX_PATH];
-    const int which[] = { CSIDL_COMMON_STARTMENU, CSIDL_STARTMENU };
-    // None on the Windows 95 family, which has no accounts.
-    const void *user = ProcessUser();
-
-    for (int i = 0; i < 2; i++)
-        if (!FindSpecialFolder(NULL, which[i], menus[i]))
-            menus[i][0] = 0;
-    return WriteRecord(RECORD_SCOPE, folder, menus[0], 1, user, user ? SidLength(user) : 0, menus[1]);
-}
-
-static void ForgetJournalFolder(const char *path)
+void ForgetJournalFolder(const char *path)
 {
     char folder[JOURNAL_PATH_ROOM];
 
     if (FolderOf(folder, path, FOLDER_ALONE))
         RemoveDirectoryA(folder);
-}
-
-int BeginJournal(const char *folder, int folderMade, DWORD platformId, DWORD majorVersion)
-{
-    const DWORD head[] = { JournalMark, JournalFormat };
-    RECORDHEAD keys = { RECORD_KEYS, SIZE_UNKNOWN };
-    const BYTE zeros[RECORD_ALIGN] = { 0 };
-    DWORD start, end, written;
-    HANDLE file;
-    HKEY key;
-    int failure = JOURNAL_FILE_FAILED;
-
-    if (lstrlenA(folder) >= JOURNAL_TEXT_ROOM || !MakeJournalFolder(Journal.Path, platformId))
-        return failure;
-    AppendText(AppendText(Journal.Path, "\\"), JournalFile);
-    // Named before it exists, so that no journal is ever on disk that the
-    // registry does not name: one cut off before its first record is gone.
-    if (!OpenJournalKey(KEY_SET_VALUE, &key)) {
-        ForgetJournalFolder(Journal.Path);
-        return JOURNAL_REGISTRY_FAILED;
-    }
-    failure = RegSetValueExA(key, JournalValue, 0, REG_SZ, (const BYTE *)Journal.Path, lstrlenA(Journal.Path) + 1)
-                      == ERROR_SUCCESS ? JOURNAL_FILE_FAILED : JOURNAL_REGISTRY_FAILED;
-    RegCloseKey(key);
-    if (failure == JOURNAL_REGISTRY_FAILED) {
-        ForgetJournalFolder(Journal.Path);
-        return failure;
-    }
-    if ((file = MakeJournalFile(Journal.Path, platformId)) == INVALID_HANDLE_VALUE) {
-        ForgetJournal();
-        ForgetJournalFolder(Journal.Path);
-        return failure;
-    }
-    Journal.File = file;
-    // The keys' record gets its size once they are written.
-    if (Flushed(file, head, sizeof head) && WriteScope(folder)
-        && (!folderMade || WriteRecord(RECORD_FOLDER_MADE, folder, 0, 1))
-        && (start = SetFilePointer(file, 0, NULL, FILE_CURRENT)) != INVALID_SET_FILE_POINTER
-        && Flushed(file, &keys, sizeof keys)) {
-        failure = JOURNAL_REGISTRY_FAILED;
-        if (SaveProductKeys(file, platformId, majorVersion)
-            && (end = SetFilePointer(file, 0, NULL, FILE_CURRENT)) < JOURNAL_SIZE_LIMIT / 2
-            && WriteFile(file, zeros, (RECORD_ALIGN - end % RECORD_ALIGN) % RECORD_ALIGN, &written, NULL)
-            && (end += written, keys.Size = end - start - sizeof keys,
-                SetFilePointer(file, start, NULL, FILE_BEGIN) == start)
-            && Flushed(file, &keys, sizeof keys) && SetFilePointer(file, 0, NULL, FILE_END) == end)
-            failure = JOURNAL_BEGUN;
-    }
-    if (failure) {
-        UndoJournal();
-        return failure;
-    }
-    LogLine("Journal: %s", Journal.Path);
-    return JOURNAL_BEGUN;
-}
-
-int NoteEarlierFolder(const char *folder)
-{
-    return !Journal.File || WriteRecord(RECORD_EARLIER, folder, 0, 1);
 }
 
 static BYTE *ReadWhole(HANDLE file, DWORD *size)
@@ -579,7 +334,7 @@ static int RestoreAccess(const RECORDHEAD *head)
 
 // 1 when the change is undone; each undo may be done again, should the
 // one before have been cut off.
-static int UndoRecord(const RECORDHEAD *head, const SCOPE *scope)
+static int UndoRecord(const RECORDHEAD *head, const SCOPE *scope, SETTLING *settling)
 {
     char aside[ASIDE_ROOM];
     const char *path = (const char *)(head + 1);
@@ -595,13 +350,13 @@ static int UndoRecord(const RECORDHEAD *head, const SCOPE *scope)
     case RECORD_ACCESS:
         return RestoreAccess(head);
     case RECORD_MADE:
-        if (Journal.Running && lstrcmpiA(path, Journal.Running) == 0)
-            return Journal.RunningMade = 1;
+        if (settling->Running && lstrcmpiA(path, settling->Running) == 0)
+            return settling->RunningMade = 1;
         return NoFileAt(path) || DiscardFile(path);
     case RECORD_ASIDE:
         // Only while the file is aside: once back, it stays. The running
         // program stays in the place of its earlier copy, the same product's.
-        if (Journal.Running && lstrcmpiA(path, Journal.Running) == 0)
+        if (settling->Running && lstrcmpiA(path, settling->Running) == 0)
             return NoFileAt(AsideName(aside, path)) || DiscardFile(aside);
         return NoFileAt(AsideName(aside, path)) || ((NoFileAt(path) || DiscardFile(path)) && MoveFileA(aside, path));
     // A move that was never made (a file of that name was there already),
@@ -659,7 +414,7 @@ static void CutAt(HANDLE file, DWORD at)
 // of the same name). The work is linear in the records, and costs a write
 // to disk only for what changes. 0 when a change could not be undone (a
 // file held open): the journal stays for a later run.
-static int Unwind(HANDLE file, const RECORDS *records, const SCOPE *scope)
+static int Unwind(HANDLE file, const RECORDS *records, const SCOPE *scope, SETTLING *settling)
 {
     DWORD end = records->Size;
 
@@ -672,7 +427,7 @@ static int Unwind(HANDLE file, const RECORDS *records, const SCOPE *scope)
             continue;
         if (end != at + sizeof *head + head->Size)
             CutAt(file, at + sizeof *head + head->Size);
-        if (!UndoRecord(head, scope))
+        if (!UndoRecord(head, scope, settling))
             return 0;
         CutAt(file, end = at);
     }
@@ -681,7 +436,7 @@ static int Unwind(HANDLE file, const RECORDS *records, const SCOPE *scope)
 
 // Deletes what was set aside and removes the folders left. A folder that
 // holds anything else stays: that was told when the run was done.
-static void Finish(const RECORDS *records)
+static void Finish(const RECORDS *records, SETTLING *settling)
 {
     char aside[ASIDE_ROOM];
 
@@ -692,7 +447,7 @@ static void Finish(const RECORDS *records)
             DiscardFile(AsideName(aside, path));
         else if (head->Kind == RECORD_LEAVE && GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES
                  && !RemoveFolder(path))
-            Journal.FolderStayed = 1;
+            settling->FolderStayed = 1;
     }
 }
 
@@ -709,7 +464,7 @@ static void DeleteJournal(const char *path)
 // else undone; then deletes it and, undone, the folder the run made. 0
 // when it cannot be read whole, a record is damaged or out of the run's
 // scope, or a change could not be undone: the journal then stays.
-static int Settle(HANDLE file, const char *path, int done)
+int SettleJournal(HANDLE file, const char *path, int done, SETTLING *settling)
 {
     char madeFolder[JOURNAL_TEXT_ROOM];
     RECORDS records;
@@ -733,8 +488,8 @@ static int Settle(HANDLE file, const char *path, int done)
                 CopyText(madeFolder, (const char *)(head + 1));
         }
         if (done)
-            Finish(&records);
-        settled = done || Unwind(file, &records, &scope);
+            Finish(&records, settling);
+        settled = done || Unwind(file, &records, &scope, settling);
     }
     if (records.Starts)
         GlobalFree(records.Starts);
@@ -759,29 +514,6 @@ void RemoveMadeFolder(const char *folder)
     if (FolderOf(parent, folder, FOLDER_AND_BACKSLASH))
         SetCurrentDirectoryA(parent);
     RemoveFolder(folder);
-}
-
-void UndoJournal(void)
-{
-    if (!Journal.File)
-        return;
-    LogLine("Undoing the installation");
-    Settle(Journal.File, Journal.Path, 0);
-    Journal.File = 0;
-}
-
-int CommitJournal(void)
-{
-    const RECORDHEAD done = { RECORD_DONE, 0 };
-    HANDLE file = Journal.File;
-
-    if (!file)
-        return 1;
-    // From here on a cut-off run is finished, not undone.
-    Flushed(file, &done, sizeof done);
-    Journal.File = 0;
-    Journal.FolderStayed = 0;
-    return Settle(file, Journal.Path, 1) && !Journal.FolderStayed;
 }
 
 // A name of the shape this program gives its journals: a folder of its own
@@ -818,7 +550,7 @@ static int OnlyAdministratorsWrote(const char *path)
 
 // Settles the journal the registry names. 1 when settled or none is
 // there; 0 when it is left as it is.
-static int Recover(const char *path)
+static int Recover(const char *path, SETTLING *settling)
 {
     DWORD head[2], read, error;
     HANDLE file;
@@ -852,23 +584,21 @@ static int Recover(const char *path)
         return 0;
     }
     LogLine("Settling the run cut off: %s", path);
-    return Settle(file, path, 0);
+    return SettleJournal(file, path, 0, settling);
 }
 
 int RecoverJournal(const char *running, char *journal)
 {
+    SETTLING settling = { running, 0, 0 };
     HKEY key;
     int named = 0, settled = 1;
 
     journal[0] = 0;
-    Journal.Running = running;
-    Journal.RunningMade = 0;
     if (OpenJournalKey(KEY_QUERY_VALUE, &key)) {
         named = ReadKeyPath(key, JournalValue, journal, JOURNAL_PATH_ROOM);
         RegCloseKey(key);
     }
     if (named)
-        settled = Recover(journal);
-    Journal.Running = 0;
-    return !settled ? RECOVERY_UNSETTLED : Journal.RunningMade ? RECOVERY_RUNNING_LEFT : RECOVERY_SETTLED;
+        settled = Recover(journal, &settling);
+    return !settled ? RECOVERY_UNSETTLED : settling.RunningMade ? RECOVERY_RUNNING_LEFT : RECOVERY_SETTLED;
 }

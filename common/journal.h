@@ -1,11 +1,13 @@
-// The journal of an installation in progress: every change is written down
-// on disk before it is made, so that a failure undoes the run, and a run
-// cut off by a killed process or a power cut is undone by the next run of
-// the setup or of the uninstaller.
+// The journal of an installation in progress, as both programs settle it:
+// the setup writes down every change before it makes it (install/
+// journalwriter.h), so that a failure undoes the run, and a run cut off by
+// a killed process or a power cut is undone by the next run of the setup
+// or of the uninstaller. Its records: journalformat.h.
 #ifndef COMMON_JOURNAL_H
 #define COMMON_JOURNAL_H
 
 #include <windows.h>
+#include "product.h"
 
 // A journal's path: a folder of up to the install folder's 519 characters,
 // a backslash and its name.
@@ -13,50 +15,46 @@
 // The longest path a record holds, in ANSI or wide characters with its
 // terminator: one in the longest install folder (INSTALL_PATH_ROOM).
 #define JOURNAL_TEXT_ROOM (3 * MAX_PATH + 2)
+// The largest journal written or acted on: far beyond what a run writes
+// (a record is some hundred bytes), and small enough that any journal is
+// settled within seconds.
+#define JOURNAL_SIZE_LIMIT (1024 * 1024)
 
 // The journal lives in a folder of its own that only SYSTEM and
 // Administrators may change, made for each run under a name no other
 // program can foresee, in the folder for all users' program data (else the
 // Windows folder); a value of the machine's CurrentVersion key names it.
-// Starts it for an installation into `folder`, with the scope of the run
-// (that folder and both Start Menus) and the registry keys it may change
-// saved, and names it in the registry. `folderMade` says that this run made
-// the folder, which an undo then removes. Returns 0 when begun; otherwise
-// nothing was changed, and it tells what failed: the journal's file or
-// folder, or the registry (a key that cannot be read or the name that
-// cannot be written).
-enum { JOURNAL_BEGUN, JOURNAL_FILE_FAILED, JOURNAL_REGISTRY_FAILED };
-int BeginJournal(const char *folder, int folderMade, DWORD platformId, DWORD majorVersion);
-// The earlier installation's folder, before anything in it changes: the run
-// may act there too.
-int NoteEarlierFolder(const char *folder);
+// Opens that key; 1 when open.
+int OpenJournalKey(REGSAM access, HKEY *key);
+// Deletes the value that names the journal, and the journal's folder when
+// it is empty.
+void ForgetJournal(void);
+void ForgetJournalFolder(const char *path);
 
-// Each of these writes its record before the change is made; without a
-// journal (a step run on its own) a change is final at once. 0 when the
-// record could not be written, and the change must not be made.
-// A file made where none was.
-int NoteMade(const char *path);
-// A file the run moves, by its ANSI or, on Windows NT, its wide names.
-int NoteMoved(const char *from, const char *to);
-int NoteMovedWide(const WCHAR *from, const WCHAR *to);
-// A folder whose access list the run replaces: the list it had, a
-// self-relative descriptor of `size` bytes, put back by an undo.
-int NoteAccessChanged(const char *folder, const void *descriptor, DWORD size);
-// A file that the run replaces or removes goes aside, by its name and
-// AsideSuffix, until the run is done; without a journal it is deleted.
-// 1 when it is aside, gone, or was not there.
-int SetAside(const char *path);
-// An earlier installation's folder, removed once the run is done; without a
-// journal at once. 0 when it had to stay: it is not empty.
-int LeaveFolder(const char *folder);
+// The name a file goes aside by while the run may still be undone: its
+// own with AsideSuffix, in ASIDE_ROOM bytes.
+#define ASIDE_ROOM (JOURNAL_TEXT_ROOM + sizeof AsideSuffix)
+char *AsideName(char *to, const char *path);
+// No file there: nothing, or a folder, which is nobody's to move or delete.
+int NoFileAt(const char *path);
 
+// What settling a journal needs to know and tells besides. In: the
+// program that settles it (or 0), which Windows lets neither be deleted
+// nor replaced while it runs. Out: whether that program is a file the run
+// made, and whether a folder to remove once done had to stay.
+struct SETTLING {
+    const char *Running;
+    int RunningMade;
+    int FolderStayed;
+};
+// Settles the journal open in `file` at `path` and closes it: made final
+// when the run was done (`done`, or its last record says so), else undone
+// from its last record; then deletes it and, undone, the folder the run
+// made. 0 when it cannot be read whole, a record is damaged or out of the
+// run's scope, or a change could not be undone: the journal then stays.
+int SettleJournal(HANDLE file, const char *path, int done, SETTLING *settling);
 // Removes a folder the run made, when it is empty.
 void RemoveMadeFolder(const char *folder);
-// Puts everything back in reverse order and deletes the journal.
-void UndoJournal(void);
-// Makes the run final: what was set aside is deleted, the folders left are
-// removed. 0 when such a folder had to stay, or the journal stays.
-int CommitJournal(void);
 
 // Before a run changes anything: finishes the run the registry names as in
 // progress, by undoing it, or by making it final when it was done. Only a
@@ -71,9 +69,5 @@ int CommitJournal(void);
 // was a file that run made.
 enum { RECOVERY_UNSETTLED, RECOVERY_SETTLED, RECOVERY_RUNNING_LEFT };
 int RecoverJournal(const char *running, char *journal);
-// The largest journal written or acted on: far beyond what a run writes
-// (a record is some hundred bytes), and small enough that any journal is
-// settled within seconds.
-#define JOURNAL_SIZE_LIMIT (1024 * 1024)
 
 #endif

@@ -9,6 +9,8 @@
 // a later program's, is left alone.
 inline constexpr DWORD JournalMark = 0x4A6E4342;   // "BCnJ"
 inline constexpr DWORD JournalFormat = 2;
+// Its folder's name starts with this, followed by sixteen hexadecimal digits.
+inline constexpr char JournalFolderPrefix[] = "Bcj";
 // The records, each its kind (a DWORD), the size of what follows (a DWORD)
 // and its texts, ANSI or wide with their terminators, padded to four bytes.
 // A record cut off by a power cut, one whose size runs past the file's end,
@@ -44,5 +46,10 @@ struct RECORDHEAD {
 // tag: a value (its name, then its type, size and data), a subkey (its
 // name, then what it holds the same way), or the key's end.
 enum { SAVED_END, SAVED_VALUE, SAVED_SUBKEY };
+// How deep a saved key's subkeys may nest: far beyond what the product
+// writes, and little enough that a damaged journal costs no more than that.
+#define SAVED_DEPTH_LIMIT 64
+// The longest name of a registry key, with its terminator.
+#define KEY_NAME_ROOM 256
 
 #endif

@@ -15,6 +15,10 @@ UINT CheckWindowsVersion(void);
 UINT ReadCommandLine(void);
 void ShowSwitches(void);
 
+// The installation is done: what went aside goes, and with it the earlier
+// installation's folder, or a box says why that folder stays.
+void CommitInstallation(HWND owner);
+
 extern "C" void WINAPI RunSetup(void);
 
 #endif

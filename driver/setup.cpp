@@ -5,6 +5,7 @@
 #include "../common/system.h"
 #include "../common/onerun.h"
 #include "../common/journal.h"
+#include "../install/journalwriter.h"
 
 // Every start-up failure here is reported with no owner: the backdrop does
 // not exist until the last step.
@@ -79,6 +80,12 @@ static UINT Change(const char *setupFolder, HWND owner, HWND *progressPanel)
     if ((failure = WriteRegistryEntries()) != 0 || (failure = CreateStartMenuShortcut(owner)) != 0)
         return failure;
     return 0;
+}
+
+void CommitInstallation(HWND owner)
+{
+    if (!CommitJournal())
+        AskOrTell(owner, RemoveFailed, MB_ICONERROR);
 }
 
 // Without pages the folder and shortcut are the proposed ones, and the

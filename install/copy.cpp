@@ -1,7 +1,7 @@
 // Copies the seven shipped product files from the setup folder into the
 // install folder, each checked against the digest the build recorded.
 #include "install.h"
-#include "../common/journal.h"
+#include "journalwriter.h"
 
 // The mark Windows puts on a downloaded file, in a stream of its own.
 static const char ZoneStream[] = ":Zone.Identifier";

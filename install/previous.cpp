@@ -2,6 +2,7 @@
 #include "install.h"
 #include "../common/widefiles.h"
 #include "../common/journal.h"
+#include "journalwriter.h"
 
 static const char MoveQuestion[] =
     "Settings files were found while removing a previous installation of " PRODUCT_NAME ". "
@@ -14,10 +15,6 @@ static const char MoveFailed[] =
 #define OLD_PATH_ROOM (MAX_PATH + 1 + 1 + MAX_PATH)
 static_assert(OLD_PATH_ROOM <= JOURNAL_TEXT_ROOM && INSTALL_PATH_ROOM <= JOURNAL_TEXT_ROOM,
               "the journal takes every path a settings file moves by");
-
-static const char RemoveFailed[] =
-    "Setup could not remove a previous version's folder, possibly because it is not empty! "
-    "Setup will continue.";
 
 // A settings file in the old folder by its full path. The file calls take
 // MAX_PATH bytes for the file they act on (more only for a destination): a
@@ -161,12 +158,6 @@ static void RemoveOldFolder(HWND owner, const char *oldPath)
         if (!LeaveFolder(oldPath))
             AskOrTell(owner, RemoveFailed, MB_ICONERROR);
     }
-}
-
-void CommitInstallation(HWND owner)
-{
-    if (!CommitJournal())
-        AskOrTell(owner, RemoveFailed, MB_ICONERROR);
 }
 
 int FindPreviousInstall(char *oldPath)

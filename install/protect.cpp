@@ -1,7 +1,7 @@
 // The install folder kept as safe as the Program Files folder: only SYSTEM and Administrators may change it.
 #include "install.h"
 #include "../common/access.h"
-#include "../common/journal.h"
+#include "journalwriter.h"
 #include "../common/productfiles.h"
 #include "../common/system.h"
 

@@ -3,7 +3,7 @@
 #include "../common/shelllink.h"
 #include "../common/system.h"
 #include "../common/widefiles.h"
-#include "../common/journal.h"
+#include "journalwriter.h"
 
 // A folder taken by its short form is named by its true name, through the
 // link's wide interface: a short name may change, and the shortcut's

@@ -1,5 +1,6 @@
 // The product files, the setup folder, an earlier installation and the
 // layout an installation is expected to leave.
+#include "setupstate.h"
 #include "installation.h"
 #include "sandbox.h"
 #include "fault.h"
@@ -268,7 +269,7 @@ SettingsRemoval RemoveWithSettingsFile(const std::string &top, const std::wstrin
     SettingsRemoval removal;
     {
         BoxCapture boxes(IDYES);
-        RemovePreviousInstall(GetDesktopWindow());
+        RemovePreviousInJournal(GetDesktopWindow());
         for (const RecordedBox &box : boxes.Boxes)
             removal.Boxes.push_back(box.Text);
     }

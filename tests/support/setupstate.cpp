@@ -1,6 +1,9 @@
 // Resets the program's state record between in-process tests.
 #include "setupstate.h"
 #include "setup/state.h"
+#include "install/journalwriter.h"
+#include "driver/driver.h"
+#include "install/install.h"
 #include "sandbox.h"
 
 void ResetSetupState()
@@ -24,6 +27,33 @@ void PrepareInstallState(const std::string &folder, DWORD platformId, DWORD majo
     SetupState.MajorVersion = majorVersion;
     SetupState.ShortcutChoice = shortcutChoice;
     lstrcpynA(SetupState.InstallPath, folder.c_str(), INSTALL_DIR_CHARS);
+}
+
+UINT Journalled(HWND owner, const std::function<UINT()> &steps)
+{
+    UINT result;
+
+    EXPECT_EQ(BeginJournal(SetupState.InstallPath, SetupState.FolderMade, SetupState.PlatformId,
+                           SetupState.MajorVersion), JOURNAL_BEGUN);
+    result = steps();
+    CommitInstallation(owner);
+    return result;
+}
+
+void RemovePreviousInJournal(HWND owner)
+{
+    Journalled(owner, [owner] {
+        RemovePreviousInstall(owner);
+        return 0u;
+    });
+}
+
+int RegisterAndLink()
+{
+    return !Journalled(NULL, [] {
+        UINT failure = WriteRegistryEntries();
+        return failure ? failure : CreateStartMenuShortcut(NULL);
+    });
 }
 
 void StepTest::SetUp()

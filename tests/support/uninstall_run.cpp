@@ -20,7 +20,11 @@ bool InstallInProcess(const std::string &folder, DWORD platformId, DWORD majorVe
 
     CreateDirectoryA(folder.c_str(), NULL);
     PrepareInstallState(folder, platformId, majorVersion, shortcutChoice);
-    installed = !CopyProductFiles((media + "\\").c_str()) && !WriteRegistryEntries() && !CreateStartMenuShortcut(NULL);
+    installed = !Journalled(NULL, [&] {
+        UINT failure = CopyProductFiles((media + "\\").c_str());
+        failure = failure ? failure : WriteRegistryEntries();
+        return failure ? failure : CreateStartMenuShortcut(NULL);
+    });
     SetCurrentDirectoryA(saved.c_str());
     return installed;
 }

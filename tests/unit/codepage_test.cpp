@@ -149,7 +149,7 @@ TEST_F(CodePage932, SetupFolderIsFoundFromAModulePathWithTrailBytes)
         char folder[SETUP_FOLDER_ROOM];
         ASSERT_EQ(FindSetupFolder(folder), 0u);
         EXPECT_EQ(std::string(folder), media + "\\");
-        ASSERT_EQ(CopyProductFiles(folder), 0u);
+        ASSERT_EQ(Journalled(NULL, [&] { return CopyProductFiles(folder); }), 0u);
     }
     for (const char *file : ShippedFiles)
         EXPECT_EQ(ReadBytes(target + "\\" + file), ReadBytes(media + "\\" + file)) << file;
@@ -197,7 +197,7 @@ TEST_F(CodePage932, EarlierInstallationInFoldersWithTrailBytes)
         RecordPreviousInstall(WithTerminator(c.Old));
         lstrcpyA(SetupState.InstallPath, c.Install.c_str());
         BoxCapture boxes(IDYES);
-        RemovePreviousInstall(owner);
+        RemovePreviousInJournal(owner);
         ASSERT_EQ(boxes.Boxes.size(), c.Asked ? 1u : 0u);
         if (c.Asked) {
             EXPECT_EQ(boxes.Boxes[0].Type, (UINT)(MB_YESNO | MB_ICONQUESTION));
@@ -213,7 +213,7 @@ TEST_F(CodePage932, EarlierInstallationInFoldersWithTrailBytes)
         SCOPED_TRACE(written);
         RecordPreviousInstall(WithTerminator(written));
         BoxCapture boxes(IDYES);
-        RemovePreviousInstall(owner);
+        RemovePreviousInJournal(owner);
         ASSERT_EQ(boxes.Boxes.size(), 1u);
         EXPECT_EQ(boxes.Boxes[0].Text, RemoveFolderFailed);
         ExpectShippedFiles(media);
@@ -231,7 +231,7 @@ TEST_F(CodePage932, RegistryValuesAndShortcutNameTheFolderAsTyped)
     PrepareInstallState(folder, VER_PLATFORM_WIN32_NT, 5, SHORTCUT_CURRENT_USER);
 
     ASSERT_EQ(WriteRegistryEntries(), 0u);
-    ASSERT_EQ(CreateStartMenuShortcut(NULL), 0u);
+    ASSERT_EQ(Journalled(NULL, [] { return CreateStartMenuShortcut(NULL); }), 0u);
     ExpectInstalledRegistry(folder);
     HKEY key;
     ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, WideText(AppPathsEntryKey).c_str(), 0, KEY_QUERY_VALUE, &key), ERROR_SUCCESS);

@@ -27,7 +27,7 @@ protected:
     UINT Copy(const std::string &folder)
     {
         lstrcpyA(SetupState.InstallPath, folder.c_str());
-        return CopyProductFiles((Media + "\\").c_str());
+        return Journalled(NULL, [&] { return CopyProductFiles((Media + "\\").c_str()); });
     }
 };
 

@@ -42,14 +42,14 @@ TEST_F(AnotherCurrentFolder, EveryStepUsesTheFoldersItIsGiven)
     ASSERT_TRUE(SetCurrentDirectoryA(decoy.c_str()));
     {
         BoxCapture boxes(IDYES);
-        RemovePreviousInstall(NULL);
+        RemovePreviousInJournal(NULL);
         EXPECT_EQ(boxes.Boxes.size(), 1u) << "the question to move the settings files";
     }
     EXPECT_FALSE(DirExists(old));
     EXPECT_EQ(ReadBytes(fresh + "\\Kept.tsl"), "the user's settings");
 
     ASSERT_TRUE(SetCurrentDirectoryA(decoy.c_str()));
-    EXPECT_EQ(CopyProductFiles(setupFolder), 0u);
+    EXPECT_EQ(Journalled(NULL, [&] { return CopyProductFiles(setupFolder); }), 0u);
     ExpectShippedFiles(fresh, { "Kept.tsl" });
 
     EXPECT_EQ(FilesIn(decoy), decoyFiles);

@@ -7,6 +7,7 @@
 #include <set>
 #include "install/install.h"
 #include "common/journal.h"
+#include "install/journalwriter.h"
 #include "support/access_answers.h"
 #include "support/installation.h"
 #include "support/messages.h"

@@ -180,7 +180,7 @@ TEST_F(HandleBalance, RemovalOfAnEarlierInstallationClosesItsKeysAndSearches)
         keys.DenyName = c.Denied;
         keys.DenyNth = 1;
         SearchWatch searches;
-        RemovePreviousInstall(NULL);
+        RemovePreviousInJournal(NULL);
         EXPECT_EQ(keys.Asked, *c.Denied ? 1 : 0);
         ExpectBalanced(keys);
         if (*c.Denied) {
@@ -216,7 +216,7 @@ TEST_F(HandleBalance, ShortcutGivesBackTheFolderListTheAllocatorAndTheLinkObject
         PrepareInstallState(folder, VER_PLATFORM_WIN32_NT, 5, c.Choice);
         {
             ShellWatch shell;
-            EXPECT_EQ(CreateStartMenuShortcut(NULL), c.Failure);
+            EXPECT_EQ(Journalled(NULL, [] { return CreateStartMenuShortcut(NULL); }), c.Failure);
             EXPECT_EQ(shell.Lists.size(), c.Lists);
             EXPECT_EQ(shell.Freed, shell.Lists) << "a folder item list was not freed";
             EXPECT_EQ(shell.AllocatorReferences, 0) << "the shell's allocator was not released";
@@ -237,7 +237,7 @@ TEST_F(HandleBalance, UninstallerStepsGiveBackWhatTheyTake)
     std::string folder = StageMedia(Scratch + "\\Brindle Apps");
     PrepareInstallState(folder, VER_PLATFORM_WIN32_NT, 6, SHORTCUT_CURRENT_USER);
     ASSERT_EQ(WriteRegistryEntries(), 0u);
-    ASSERT_EQ(CreateStartMenuShortcut(NULL), 0u);
+    ASSERT_EQ(Journalled(NULL, [] { return CreateStartMenuShortcut(NULL); }), 0u);
     ZeroMemory(&UninstallState, sizeof UninstallState);
     UninstallState.PlatformId = VER_PLATFORM_WIN32_NT;
     UninstallState.MajorVersion = 6;

@@ -626,7 +626,7 @@ TEST(Hostile, EarlierInstallation)
         lstrcpyA(SetupState.InstallPath, fresh.c_str());
         StateGuard guard;
         BoxCapture capture(yes ? IDYES : IDNO);
-        RemovePreviousInstall(GetDesktopWindow());
+        RemovePreviousInJournal(GetDesktopWindow());
 
         EXPECT_EQ(BoxKinds(capture), boxes);
         now = Tree(scratch);
@@ -712,7 +712,7 @@ TEST(Hostile, SettingsFiles)
         lstrcpyA(SetupState.InstallPath, fresh.c_str());
         StateGuard guard;
         BoxCapture capture(yes ? IDYES : IDNO);
-        RemovePreviousInstall(GetDesktopWindow());
+        RemovePreviousInJournal(GetDesktopWindow());
 
         std::map<std::string, std::string> now = Tree(scratch);
         for (auto &entry : now)

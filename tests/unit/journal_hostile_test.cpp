@@ -8,6 +8,7 @@
 #include <vector>
 #include <shlobj.h>
 #include "common/journal.h"
+#include "install/journalwriter.h"
 #include "common/keys.h"
 #include "common/product.h"
 #include "common/system.h"

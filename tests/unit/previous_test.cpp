@@ -69,7 +69,7 @@ TEST_F(RemovePrevious, PathValueNamesTheFolderItsBytesSpell)
         SetCurrentDirectoryA(Before.c_str());
 
         BoxCapture boxes;
-        RemovePreviousInstall(Owner);
+        RemovePreviousInJournal(Owner);
         EXPECT_EQ(boxes.Boxes.size(), 0u);
         // An empty old folder, product files deleted, goes without a word.
         EXPECT_EQ(DirExists(folder), !c.Removed);
@@ -106,7 +106,7 @@ TEST_F(RemovePrevious, InstallFolderWrittenAnotherWayIsStillTheInstallFolder)
             SetCurrentDirectoryA(Before.c_str());
 
             BoxCapture boxes(IDYES);
-            RemovePreviousInstall(Owner);
+            RemovePreviousInJournal(Owner);
             EXPECT_EQ(boxes.Boxes.size(), 0u);
             ASSERT_TRUE(DirExists(New));
             EXPECT_EQ(FilesIn(New), settings ? std::vector<std::string>{ "Kept.tsl" } : std::vector<std::string>{});
@@ -134,7 +134,7 @@ TEST_F(RemovePrevious, RelativeFolderIsNotAnEarlierInstallation)
         std::vector<std::string> before = FilesIn(Old);
 
         BoxCapture boxes(IDYES);
-        RemovePreviousInstall(Owner);
+        RemovePreviousInJournal(Owner);
         EXPECT_EQ(boxes.Boxes.size(), 0u);
         EXPECT_EQ(FilesIn(Old), before);
         ASSERT_TRUE(DirExists(New));
@@ -151,7 +151,7 @@ TEST_F(RemovePrevious, BoxesAreOwnedCaptionedAndOfTheirKind)
     RecordPreviousInstall(WithTerminator(Old));
 
     BoxCapture boxes(IDYES);
-    RemovePreviousInstall(Owner);
+    RemovePreviousInJournal(Owner);
     ASSERT_EQ(boxes.Boxes.size(), 3u);
     static const UINT kinds[] = { MB_YESNO | MB_ICONQUESTION, MB_ICONERROR, MB_ICONERROR };
     for (int i = 0; i < 3; i++) {
@@ -185,7 +185,7 @@ TEST_F(RemovePrevious, LongSettingsFileNameMovesIntoTheLongestFolder)
     lstrcpyA(SetupState.InstallPath, folder.c_str());
 
     BoxCapture boxes(IDYES);
-    RemovePreviousInstall(Owner);
+    RemovePreviousInJournal(Owner);
     ASSERT_GE(boxes.Boxes.size(), 1u);
     EXPECT_EQ(boxes.Boxes[0].Type, (UINT)(MB_YESNO | MB_ICONQUESTION));
     for (const RecordedBox &box : boxes.Boxes)
@@ -203,7 +203,7 @@ TEST_F(RemovePrevious, SetupInDriveRootIsNotTakenForTheOldFolder)
     ModulePathSwap setupInRoot("C:\\Setup.exe");
 
     BoxCapture boxes;
-    RemovePreviousInstall(Owner);
+    RemovePreviousInJournal(Owner);
     EXPECT_EQ(boxes.Boxes.size(), 0u);
     EXPECT_FALSE(DirExists(Old)) << "the old product files should be gone and the folder with them";
 }

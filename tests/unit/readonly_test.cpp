@@ -136,8 +136,8 @@ TEST_F(ReadonlyTest, ReinstallFromReadonlyMediaReplacesReadonlyFilesAndLeavesNon
     {
         ImportSwap swap("kernel32.dll", "CreateFileA", (void *)CreateRefusingReadonly);
         CreateSwap = &swap;
-        RemovePreviousInstall(GetDesktopWindow());
-        ASSERT_EQ(CopyProductFiles((media + "\\").c_str()), 0u);
+        RemovePreviousInJournal(GetDesktopWindow());
+        ASSERT_EQ(Journalled(NULL, [&] { return CopyProductFiles((media + "\\").c_str()); }), 0u);
     }
     ResetMachine();
     EXPECT_EQ(boxes.Boxes.size(), 0u);

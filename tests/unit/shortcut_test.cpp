@@ -42,7 +42,7 @@ protected:
     void ExpectFailsWithoutShortcut()
     {
         ASSERT_EQ(WriteRegistryEntries(), 0u);
-        EXPECT_EQ(CreateStartMenuShortcut(NULL), (UINT)IDS_REGISTRY_FAILED);
+        EXPECT_EQ(Journalled(NULL, [] { return CreateStartMenuShortcut(NULL); }), (UINT)IDS_REGISTRY_FAILED);
         EXPECT_TRUE(ReadRegValue(HKEY_LOCAL_MACHINE, AppPathsEntryKey, "Path").Found);
         EXPECT_TRUE(ReadRegValue(HKEY_CLASSES_ROOT, OpenCommandKey, NULL).Found);
         EXPECT_FALSE(FileExists(ShortcutPath(CSIDL_STARTMENU)));
@@ -64,7 +64,7 @@ TEST_F(ShortcutStage, SavedInTheChosenStartMenuWithTargetFolderAndDescription)
         SCOPED_TRACE(c.Name);
         ResetMachine();
         PrepareInstallState(Folder, VER_PLATFORM_WIN32_NT, 5, c.Choice);
-        ASSERT_EQ((!WriteRegistryEntries() && !CreateStartMenuShortcut(NULL)), 1);
+        ASSERT_EQ(RegisterAndLink(), 1);
 
         EXPECT_FALSE(FileExists(ShortcutPath(c.Other)));
         EXPECT_FALSE(FileExists(StartMenuFolder(c.Folder) + "\\Programs\\Brindlecast.lnk"));
@@ -85,7 +85,7 @@ TEST_F(ShortcutStage, SavedInTheChosenStartMenuWithTargetFolderAndDescription)
 TEST_F(ShortcutStage, NoneWantedWritesNoFile)
 {
     SetupState.ShortcutChoice = SHORTCUT_NONE;
-    EXPECT_EQ((!WriteRegistryEntries() && !CreateStartMenuShortcut(NULL)), 1);
+    EXPECT_EQ(RegisterAndLink(), 1);
     EXPECT_FALSE(FileExists(ShortcutPath(CSIDL_STARTMENU)));
     EXPECT_FALSE(FileExists(ShortcutPath(CSIDL_COMMON_STARTMENU)));
 }
@@ -93,7 +93,7 @@ TEST_F(ShortcutStage, NoneWantedWritesNoFile)
 TEST_F(ShortcutStage, OverwritesAnExistingShortcut)
 {
     WriteBytes(ShortcutPath(CSIDL_STARTMENU), "not a shortcut");
-    ASSERT_EQ((!WriteRegistryEntries() && !CreateStartMenuShortcut(NULL)), 1);
+    ASSERT_EQ(RegisterAndLink(), 1);
     ShortcutInfo link = ReadShortcut(CSIDL_STARTMENU);
     ASSERT_TRUE(link.Found);
     EXPECT_EQ(link.Target, Folder + "\\Tessel.exe");
@@ -185,7 +185,7 @@ TEST_F(ShortcutStage, EveryFailingLinkCallReleasesTheLinkAndStopsTheComponentSys
         {
             ShellWatch shell;
             LinkFault fault(c.Call);
-            EXPECT_EQ(CreateStartMenuShortcut(NULL), (UINT)IDS_REGISTRY_FAILED);
+            EXPECT_EQ(Journalled(NULL, [] { return CreateStartMenuShortcut(NULL); }), (UINT)IDS_REGISTRY_FAILED);
             EXPECT_EQ(fault.Failed, 1);
             ASSERT_EQ(shell.Links.size(), 1u);
             for (ULONG left : shell.LinkReferencesLeft())

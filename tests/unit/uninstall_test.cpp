@@ -234,7 +234,7 @@ TEST_F(UninstallSteps, ShortcutTargetsAreReadByTheirTrueNames)
             WriteWideBytes(lookAlike + L"\\Tessel.exe", "another program");
         }
         PrepareInstallState(Folder, VER_PLATFORM_WIN32_NT, 6, SHORTCUT_CURRENT_USER);
-        ASSERT_EQ(CreateStartMenuShortcut(NULL), 0u);
+        ASSERT_EQ(Journalled(NULL, [] { return CreateStartMenuShortcut(NULL); }), 0u);
         lstrcpyA(UninstallState.Folder, c.Here.c_str());
         {
             LinkTargetAnswer answer(c.Target + L"\\Tessel.exe");
