@@ -46,7 +46,7 @@ int HasDrivePrefix(const char *text)
 // cannot be had.
 static void ComparableFolder(const char *folder, char *to, DWORD room)
 {
-    char full[2 * MAX_PATH];
+    char full[COMPARED_FOLDER_ROOM];
     DWORD length = GetFullPathNameA(folder, sizeof full, full, NULL);
 
     if (length == 0 || length >= sizeof full)
@@ -59,7 +59,7 @@ static void ComparableFolder(const char *folder, char *to, DWORD room)
 
 int SameFolder(const char *a, const char *b)
 {
-    char first[2 * MAX_PATH], second[2 * MAX_PATH];
+    char first[COMPARED_FOLDER_ROOM], second[COMPARED_FOLDER_ROOM];
 
     ComparableFolder(a, first, sizeof first);
     ComparableFolder(b, second, sizeof second);

@@ -28,9 +28,13 @@ const char *LocalRedirection(char *to);
 // setup accepts. Anything else would be read against the current folder.
 int HasDrivePrefix(const char *text);
 
+// The longest folder compared, with its terminator: a file's folder in the
+// longest install folder, as a journal's record holds it.
+#define COMPARED_FOLDER_ROOM (3 * MAX_PATH + 2)
+
 // A folder written another way (other case, "..", "/", doubled or trailing
 // backslashes, short names) is still the same folder. Returns 1 when a and b
-// name one folder.
+// name one folder. Each is at most COMPARED_FOLDER_ROOM - 1 characters.
 int SameFolder(const char *a, const char *b);
 
 #endif

@@ -136,7 +136,8 @@ static int ReadRecords(RECORDS *records, const BYTE *bytes, DWORD size)
     records->Size = at;
     if (!(records->Starts = (DWORD *)GlobalAlloc(GMEM_FIXED, (size / sizeof(RECORDHEAD) + 1) * sizeof(DWORD))))
         return 0;
-    while (size - at >= sizeof(RECORDHEAD)) {
+    // A file cut off before its mark and format ends there: no records.
+    while (at <= size && size - at >= sizeof(RECORDHEAD)) {
         const RECORDHEAD *head = (const RECORDHEAD *)(bytes + at);
         const BYTE *after;
         if (head->Size > size - at - sizeof *head)
@@ -233,8 +234,7 @@ static int WidePathInScope(const SCOPE *scope, const WCHAR *path)
             same = *name == *f;
         for (at = name; same && *at; at++)
             same = *at != L'\\' && *at != L'/' && *at != L':' && *at != L'*' && *at != L'?';
-        if (same && at - name > 4 && at[-4] == L'.' && (at[-3] | 0x20) == L't' && (at[-2] | 0x20) == L's'
-            && (at[-1] | 0x20) == L'l')
+        if (same && IsWideSettingsName(name))
             return 1;
     }
     return 0;

@@ -8,13 +8,15 @@
 
 #include <windows.h>
 #include "product.h"
+#include "folders.h"
 
 // A journal's path: a folder of up to the install folder's 519 characters,
 // a backslash and its name.
 #define JOURNAL_PATH_ROOM (2 * MAX_PATH + 16)
 // The longest path a record holds, in ANSI or wide characters with its
-// terminator: one in the longest install folder (INSTALL_PATH_ROOM).
-#define JOURNAL_TEXT_ROOM (3 * MAX_PATH + 2)
+// terminator: one in the longest install folder (INSTALL_PATH_ROOM), whose
+// folder is then compared whole with the run's scope.
+#define JOURNAL_TEXT_ROOM COMPARED_FOLDER_ROOM
 // The largest journal written or acted on: far beyond what a run writes
 // (a record is some hundred bytes), and small enough that any journal is
 // settled within seconds.

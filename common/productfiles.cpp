@@ -4,13 +4,35 @@
 #include "text.h"
 #include "log.h"
 
+int IsSettingsName(const char *name)
+{
+    int length = lstrlenA(name), tail = sizeof SettingsExtension - 1;
+
+    return length > tail && lstrcmpiA(name + length - tail, SettingsExtension) == 0;
+}
+
+int IsWideSettingsName(const WCHAR *name)
+{
+    const WCHAR *end = name;
+    int tail = sizeof SettingsExtension - 1;
+
+    while (*end)
+        end++;
+    if (end - name <= tail)
+        return 0;
+    name = end - tail;
+    for (int i = 0; i < tail; i++)
+        if ((name[i] | 0x20) != (SettingsExtension[i] | 0x20))
+            return 0;
+    return 1;
+}
+
 int IsInstallationFile(const char *name)
 {
     // The longest product file's name and the suffix fit.
     char aside[32];
-    int length = lstrlenA(name), tail = sizeof SettingsExtension - 1;
 
-    if (length > tail && lstrcmpiA(name + length - tail, SettingsExtension) == 0)
+    if (IsSettingsName(name))
         return 1;
     for (const char *file : ProductFiles) {
         CopyText(CopyText(aside, file), AsideSuffix);

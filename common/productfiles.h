@@ -4,10 +4,18 @@
 #ifndef COMMON_PRODUCTFILES_H
 #define COMMON_PRODUCTFILES_H
 
+#include <windows.h>
+
 // Drops the read-only attribute of a file and keeps its other attributes;
 // files copied from read-only media (a disc, a read-only share) carry it,
 // and Windows then refuses to replace or delete them.
 void ClearReadOnly(const char *path);
+
+// A settings file's name: SettingsExtension at its end. A search by
+// SettingsPattern also yields longer extensions (".tslx") by their short
+// names, which are no settings files.
+int IsSettingsName(const char *name);
+int IsWideSettingsName(const WCHAR *name);
 
 // A name that an installation leaves in its folder: a product file, one set
 // aside by a run (AsideSuffix added), or a settings file.

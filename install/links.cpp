@@ -62,7 +62,7 @@ UINT RefuseLinkedFiles(void)
         || (search = FindFirstFileA(JoinPath(path, oldPath, SettingsPattern), &found)) == INVALID_HANDLE_VALUE)
         return 0;
     do
-        if (IsLink(JoinPath(path, oldPath, found.cFileName)))
+        if (IsSettingsName(found.cFileName) && IsLink(JoinPath(path, oldPath, found.cFileName)))
             failure = Refuse(path);
     while (!failure && FindNextFileA(search, &found));
     FindClose(search);

@@ -49,6 +49,23 @@ struct SETTINGSSEARCH {
     };
 };
 
+static int FoundSettingsFile(const SETTINGSSEARCH *search)
+{
+    return !search->Calls.FindFirst ? IsSettingsName(search->Ansi.Found.cFileName)
+                                    : IsWideSettingsName(search->Wide.Found.cFileName);
+}
+
+static int FindNextSettingsFile(SETTINGSSEARCH *search)
+{
+    int found;
+
+    do
+        found = !search->Calls.FindFirst ? FindNextFileA(search->Handle, &search->Ansi.Found)
+                                         : search->Calls.FindNext(search->Handle, &search->Wide.Found);
+    while (found && !FoundSettingsFile(search));
+    return found;
+}
+
 // Returns 0 when the old folder holds no settings file, or on Windows NT
 // when it cannot be searched by wide names: its settings files then stay
 // with it, and its removal says so.
@@ -68,14 +85,13 @@ static int FindSettingsFiles(SETTINGSSEARCH *search, const char *oldPath)
         MultiByteToWideChar(CP_ACP, 0, SettingsPattern, -1, wide->SourceName, MAX_PATH);
         search->Handle = search->Calls.FindFirst(wide->Source, &wide->Found);
     }
-    return search->Handle != INVALID_HANDLE_VALUE;
-}
-
-static int FindNextSettingsFile(SETTINGSSEARCH *search)
-{
-    if (!search->Calls.FindFirst)
-        return FindNextFileA(search->Handle, &search->Ansi.Found);
-    return search->Calls.FindNext(search->Handle, &search->Wide.Found);
+    if (search->Handle == INVALID_HANDLE_VALUE)
+        return 0;
+    // The pattern matches short names too: "Notes.tslx" is found as NOTES~1.TSL.
+    if (FoundSettingsFile(search) || FindNextSettingsFile(search))
+        return 1;
+    FindClose(search->Handle);
+    return 0;
 }
 
 // Moves the file found into the install folder under the name it has.

@@ -188,16 +188,28 @@ TEST_F(CopyTest, EveryByteOfTheRecordedDigestCounts)
 
 // A failed read or write is a failed copy, not a damaged file, and leaves
 // no part of the file behind.
+// Only the product's files fail: the journal's records, written by the
+// same calls, go through.
 static ImportSwap *FailingSwap;
-static BOOL WINAPI FailingReadWrite(HANDLE, LPVOID, DWORD, LPDWORD done, LPOVERLAPPED)
+static bool IsJournalHandle(HANDLE file)
 {
+    char path[MAX_PATH * 2];
+    DWORD length = GetFinalPathNameByHandleA(file, path, sizeof path, 0);
+    return length && length < sizeof path && Lower(path).find(Lower(JournalFile)) != std::string::npos;
+}
+static BOOL WINAPI FailingReadWrite(HANDLE file, LPVOID data, DWORD size, LPDWORD done, LPOVERLAPPED overlapped)
+{
+    if (IsJournalHandle(file))
+        return ((decltype(&ReadFile))FailingSwap->Original)(file, data, size, done, overlapped);
     *done = 0;
     SetLastError(ERROR_DISK_FULL);
     return FALSE;
 }
 static BOOL WINAPI HalfWrite(HANDLE file, LPCVOID data, DWORD size, LPDWORD done, LPOVERLAPPED overlapped)
 {
-    return ((decltype(&WriteFile))FailingSwap->Original)(file, data, size / 2, done, overlapped);
+    if (!IsJournalHandle(file))
+        size /= 2;
+    return ((decltype(&WriteFile))FailingSwap->Original)(file, data, size, done, overlapped);
 }
 
 TEST_F(CopyTest, AFailedReadOrWriteIsAFailedCopyAndLeavesNoPartOfTheFile)

@@ -111,8 +111,9 @@ TEST_F(FolderAccess, AnOpenFolderIsTakenOnlyWhenItHoldsNothingButAnEarlierInstal
             answers.ByPath[Lower(folder)] = UserOwnedDescriptorBytes();
         UINT result = PrepareInstallDir();
         EXPECT_EQ(result, c.Outcome == REFUSED ? (UINT)IDS_OPEN_FOLDER : 0u);
-        if (c.Outcome == REFUSED)
+        if (c.Outcome == REFUSED) {
             EXPECT_EQ(ExpectedReport(result, SetupState.StepMessageInsert), ExpectedReport(227, folder));
+        }
         EXPECT_EQ(SetupState.FolderOpen, c.Outcome == SECURED);
         EXPECT_EQ(SetupState.FolderMade, 0);
         for (const std::string &file : c.Files)
@@ -130,8 +131,9 @@ TEST_F(FolderAccess, AnOpenDriveRootIsRefusedAndAPrivateOneTaken)
         PrepareInstallState("C:\\", VER_PLATFORM_WIN32_NT, 6, 0);
         AccessAnswers answers(open ? UserOwnedDescriptorBytes() : PrivateDescriptorBytes());
         EXPECT_EQ(PrepareInstallDir(), open ? (UINT)IDS_OPEN_FOLDER : 0u);
-        if (open)
+        if (open) {
             EXPECT_STREQ(SetupState.StepMessageInsert, "C:\\");
+        }
         EXPECT_EQ(SetupState.FolderOpen, 0);
         EXPECT_TRUE(answers.Set.empty());
     }
@@ -219,8 +221,9 @@ TEST_F(FolderAccess, NoLinkOnTheWayToWhatTheRunChanges)
         if (result == 0)
             result = RefuseLinkedFiles();
         EXPECT_EQ(result, c.Link.empty() ? 0u : (UINT)IDS_LINKED_PATH);
-        if (result)
+        if (result) {
             EXPECT_EQ(ExpectedReport(result, SetupState.StepMessageInsert), ExpectedReport(228, c.Link));
+        }
         EXPECT_EQ(DirExists(c.Typed), !c.Made);
         EXPECT_EQ(ReadBytes(earlier + "\\Mine.tsl"), "settings");
         EXPECT_TRUE(answers.Set.empty());

@@ -214,16 +214,19 @@ TEST_F(HandleBalance, ShortcutGivesBackTheFolderListTheAllocatorAndTheLinkObject
             ASSERT_TRUE(CreateDirectoryA(ShortcutPath(CSIDL_STARTMENU).c_str(), NULL));
         }
         PrepareInstallState(folder, VER_PLATFORM_WIN32_NT, 5, c.Choice);
-        {
-            ShellWatch shell;
-            EXPECT_EQ(Journalled(NULL, [] { return CreateStartMenuShortcut(NULL); }), c.Failure);
-            EXPECT_EQ(shell.Lists.size(), c.Lists);
-            EXPECT_EQ(shell.Freed, shell.Lists) << "a folder item list was not freed";
-            EXPECT_EQ(shell.AllocatorReferences, 0) << "the shell's allocator was not released";
-            EXPECT_EQ(shell.Links.size(), c.Links);
-            for (ULONG left : shell.LinkReferencesLeft())
-                EXPECT_EQ(left, 0u) << "the link object or its file interface was not released";
-        }
+        // Watched within the journal: its beginning looks up the Start Menus too.
+        EXPECT_EQ(Journalled(NULL, [&c] {
+                      ShellWatch shell;
+                      UINT failure = CreateStartMenuShortcut(NULL);
+                      EXPECT_EQ(shell.Lists.size(), c.Lists);
+                      EXPECT_EQ(shell.Freed, shell.Lists) << "a folder item list was not freed";
+                      EXPECT_EQ(shell.AllocatorReferences, 0) << "the shell's allocator was not released";
+                      EXPECT_EQ(shell.Links.size(), c.Links);
+                      for (ULONG left : shell.LinkReferencesLeft())
+                          EXPECT_EQ(left, 0u) << "the link object or its file interface was not released";
+                      return failure;
+                  }),
+                  c.Failure);
         RemoveDirectoryA(ShortcutPath(CSIDL_STARTMENU).c_str());
     }
     DeleteTree(folder);

@@ -427,9 +427,12 @@ static std::vector<std::string> SettingsFilesIn(const std::string &folder)
     HANDLE search = FindFirstFileA((folder + "\\*.tsl").c_str(), &found);
     if (search == INVALID_HANDLE_VALUE)
         return names;
-    do
-        names.push_back(found.cFileName);
-    while (FindNextFileA(search, &found));
+    // The pattern also finds "Old.tslx" by its short name; that is no settings file.
+    do {
+        std::string name = Lower(found.cFileName);
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".tsl") == 0)
+            names.push_back(found.cFileName);
+    } while (FindNextFileA(search, &found));
     FindClose(search);
     return names;
 }

@@ -190,6 +190,24 @@ TEST_F(JournalHostile, OnlyAWholeJournalWithinItsScopeIsActedOn)
     }
 }
 
+// A run cut off before its journal's mark and format were on disk had made
+// no change: the journal is settled, reading no byte that is not there.
+TEST_F(JournalHostile, AJournalCutOffBeforeItsMarkHoldsNothingToUndo)
+{
+    const std::string tessel = Install + "\\Tessel.exe", begun = JournalBegun(Install, RunningUserSid());
+    for (size_t length : { 0, 1, 4, 7 }) {
+        SCOPED_TRACE(length);
+        WriteBytes(tessel, "not the run's");
+        PlantAt(Plant.Path, begun.substr(0, length));
+        std::string kept;
+        DWORD took;
+        EXPECT_EQ(Recover(&took, &kept), RECOVERY_SETTLED);
+        EXPECT_FALSE(FileExists(Plant.Path));
+        EXPECT_EQ(Named(), "");
+        EXPECT_TRUE(FileExists(tessel));
+    }
+}
+
 // However whole a journal is, where it lies and who could have written it
 // decide first: a journal outside a folder of the setup's shape, one that
 // others could have changed, one that cannot be read, is kept unread.

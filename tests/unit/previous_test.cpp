@@ -252,3 +252,43 @@ TEST_F(RemovePrevious, SettingsFilesMoveUnderTheirOwnNames)
         DeleteTree(top);
     }
 }
+
+// The settings search also finds "Notes.tslx" by its short name NOTES~1.TSL.
+// Such a file is no settings file: it stays, and the run's journal, which
+// holds only what the run may touch, is settled whole with nothing left aside.
+TEST_F(RemovePrevious, OnlySettingsFilesMoveNotTheirNamesakes)
+{
+    static const struct {
+        const char *Name;
+        DWORD Platform;
+        std::vector<std::string> Files, Moved, Boxes;
+    } cases[] = {
+        { "a namesake alone", VER_PLATFORM_WIN32_NT, { "Notes.tslx" }, {}, { RemoveFolderFailed } },
+        { "a namesake beside a settings file", VER_PLATFORM_WIN32_NT, { "Notes.tslx", "Keep.tsl" }, { "Keep.tsl" },
+          { MoveSettingsQuestion, RemoveFolderFailed } },
+        { "a namesake beside a settings file, Windows 95", VER_PLATFORM_WIN32_WINDOWS, { "Notes.tslx", "Keep.tsl" },
+          { "Keep.tsl" }, { MoveSettingsQuestion, RemoveFolderFailed } },
+    };
+    Guard->Allow(&SetupState.PlatformId, sizeof SetupState.PlatformId);
+    RecordPreviousInstall(WithTerminator(Old));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        PutOldProductFiles(Old);
+        for (const std::string &file : c.Files)
+            WriteBytes(Old + "\\" + file, "settings");
+        SetupState.PlatformId = c.Platform;
+
+        BoxCapture boxes(IDYES);
+        RemovePreviousInJournal(Owner);
+        std::vector<std::string> texts;
+        for (const RecordedBox &box : boxes.Boxes)
+            texts.push_back(box.Text);
+        EXPECT_EQ(texts, c.Boxes);
+        EXPECT_EQ(FilesIn(Old), std::vector<std::string>{ "Notes.tslx" }) << "nothing else stays, nothing aside";
+        EXPECT_EQ(FilesIn(New), c.Moved);
+        EXPECT_FALSE(ReadRegValue(HKEY_LOCAL_MACHINE, CurrentVersionKey, JournalValue).Found) << "the journal is settled";
+        DeleteFileA((Old + "\\Notes.tslx").c_str());
+        for (const std::string &file : c.Moved)
+            DeleteFileA((New + "\\" + file).c_str());
+    }
+}
