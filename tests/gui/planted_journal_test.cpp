@@ -3,6 +3,8 @@
 // a folder of the journal's shape that the registry names. Each says to
 // delete a file outside the installation; none of the runs may do it.
 #include "support/gui.h"
+#include "support/messages.h"
+#include "support/pages.h"
 #include "support/journal_bytes.h"
 #include "support/unattended.h"
 #include "support/uninstall_run.h"
@@ -127,4 +129,25 @@ TEST_F(PlantedJournal, NamedByTheRegistryWhereUsersMayWriteIsKept)
             EXPECT_EQ(InstalledState(Apps), installed);
         }
     }
+}
+
+// With pages, the kept journal is told in one box owned by the backdrop
+// that names it and asks for nothing: no Retry, which would do nothing.
+TEST_F(PlantedJournal, WithPagesTheKeptJournalIsNamedInABoxThatAsksNothing)
+{
+    const std::string journal = JournalPathIn(Scratch);
+    CreateDirectoryA(journal.substr(0, journal.rfind('\\')).c_str(), NULL);
+    WriteBytes(journal, Forged());
+    Name(journal);
+    SetupRun run = StartSetup(Media);
+    MessageBoxSeen box = WaitForMessageBox(run);
+    ASSERT_NE(box.Window, (HWND)NULL);
+    EXPECT_EQ(box.Text, ExpectedReport(IDS_JOURNAL_KEPT, journal));
+    EXPECT_EQ(box.Text.find("Retry"), std::string::npos);
+    EXPECT_EQ(box.Owner, BackdropOf(run));
+    EXPECT_NE(GetDlgItem(box.Window, IDOK), (HWND)NULL);
+    EXPECT_EQ(GetDlgItem(box.Window, IDRETRY), (HWND)NULL);
+    Answer(box, IDOK);
+    EXPECT_EQ(WaitForExit(run), 1);
+    EXPECT_EQ(ReadBytes(journal), Forged());
 }
