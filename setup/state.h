@@ -1,5 +1,5 @@
 // What only the setup's steps share: the run's one state record, the failure
-// report, the setup folder and the licence's byte sum.
+// report and the setup folder.
 #ifndef SETUP_STATE_H
 #define SETUP_STATE_H
 
