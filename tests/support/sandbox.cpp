@@ -235,11 +235,11 @@ bool DirExists(const std::string &path)
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-std::vector<std::string> FilesIn(const std::string &folder)
+std::vector<std::string> FilesIn(const std::string &folder, const char *pattern, bool searchOrder)
 {
     std::vector<std::string> names;
     WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
+    HANDLE search = FindFirstFileA((folder + "\\" + pattern).c_str(), &found);
     if (search == INVALID_HANDLE_VALUE)
         return names;
     do {
@@ -248,7 +248,8 @@ std::vector<std::string> FilesIn(const std::string &folder)
             names.push_back(name);
     } while (FindNextFileA(search, &found));
     FindClose(search);
-    std::sort(names.begin(), names.end());
+    if (!searchOrder)
+        std::sort(names.begin(), names.end());
     return names;
 }
 

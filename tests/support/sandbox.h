@@ -58,8 +58,9 @@ std::string ReadBytes(const std::string &path);   // empty when missing
 std::string ReadOpenFile(HANDLE file);
 bool FileExists(const std::string &path);
 bool DirExists(const std::string &path);
-// Names of the files in a folder, sorted, without "." and "..".
-std::vector<std::string> FilesIn(const std::string &folder);
+// Names of the files in a folder that match the pattern, without "." and
+// "..": sorted, or in the order the search yields them.
+std::vector<std::string> FilesIn(const std::string &folder, const char *pattern = "*", bool searchOrder = false);
 std::string CurrentDir();
 
 // Registry: a missing value reads as the empty string with type REG_NONE.

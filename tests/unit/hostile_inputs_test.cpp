@@ -423,17 +423,10 @@ static std::string FolderNamed(const std::string &path)
 static std::vector<std::string> SettingsFilesIn(const std::string &folder)
 {
     std::vector<std::string> names;
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((folder + "\\*.tsl").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE)
-        return names;
     // The pattern also finds "Old.tslx" by its short name; that is no settings file.
-    do {
-        std::string name = Lower(found.cFileName);
-        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".tsl") == 0)
-            names.push_back(found.cFileName);
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
+    for (const std::string &name : FilesIn(folder, "*.tsl", true))
+        if (name.size() > 4 && Lower(name).compare(name.size() - 4, 4, ".tsl") == 0)
+            names.push_back(name);
     return names;
 }
 
