@@ -117,8 +117,7 @@ protected:
     bool MakeState(StartingState state)
     {
         ResetMachine();
-        RemoveScratchOnC(Scratch);
-        if (!CreateDirectoryA(Scratch.c_str(), NULL) || !FilesIn(Scratch).empty()) {
+        if (SuiteScratchOnC() != Scratch || !FilesIn(Scratch).empty()) {
             ADD_FAILURE() << Scratch << " could not be emptied";
             return false;
         }
