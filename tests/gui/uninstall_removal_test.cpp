@@ -188,7 +188,7 @@ TEST_F(UninstallGuiTest, ShortcutsIntoTheFolderGoInBothStartMenus)
         ResetMachine();
         ASSERT_TRUE(InstallInProcess(Folder, VER_PLATFORM_WIN32_NT, 6, SHORTCUT_ALL_USERS));
         PrepareInstallState(c.UserShortcutHere ? Folder : elsewhere, VER_PLATFORM_WIN32_NT, 6, SHORTCUT_CURRENT_USER);
-        ASSERT_EQ(CreateStartMenuShortcut(NULL), 0u);
+        ASSERT_EQ(Journalled(NULL, [] { return CreateStartMenuShortcut(NULL); }), 0u);
 
         Run = StartUninstall(Folder, "/S");
         EXPECT_EQ(Finish(Run), 0);
