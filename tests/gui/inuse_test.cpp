@@ -90,6 +90,19 @@ protected:
     {
         return ExpectRunningBox(Run, BackdropOf(Run), SetupTitleText);
     }
+    // The setup run through its pages into Folder while a file is held,
+    // up to its box, which comes before anything changed: the box, and the
+    // installation as it was while held (a file held for one process alone
+    // reads as empty).
+    void RunUpToTheBox(const Holder &holder, MessageBoxSeen &box, std::string &held)
+    {
+        ASSERT_TRUE(holder.Holds());
+        held = InstalledState(Folder);
+        Run = StartSetup(Media);
+        ASSERT_TRUE(ClickThroughPages(Run, Folder, IDC_SHORTCUT_NONE));
+        box = SetupBox();
+        EXPECT_EQ(InstalledState(Folder), held);
+    }
 };
 
 // Reinstalling over an installation whose program runs, or whose file
@@ -103,13 +116,9 @@ TEST_F(InUse, SetupAsksBeforeChangingAnything)
         Install();
         {
             Holder holder(Folder, file);
-            ASSERT_TRUE(holder.Holds());
-            // Taken while held: a file held for one process alone reads as empty.
-            const std::string held = InstalledState(Folder);
-            Run = StartSetup(Media);
-            ASSERT_TRUE(ClickThroughPages(Run, Folder, IDC_SHORTCUT_NONE));
-            MessageBoxSeen box = SetupBox();
-            EXPECT_EQ(InstalledState(Folder), held);
+            MessageBoxSeen box = {};
+            std::string held;
+            ASSERT_NO_FATAL_FAILURE(RunUpToTheBox(holder, box, held));
             Answer(box, IDRETRY);
             box = SetupBox();
             EXPECT_EQ(InstalledState(Folder), held);
@@ -122,12 +131,9 @@ TEST_F(InUse, SetupAsksBeforeChangingAnything)
         Install();
         const std::string before = InstalledState(Folder);
         Holder holder(Folder, file);
-        ASSERT_TRUE(holder.Holds());
-        const std::string held = InstalledState(Folder);
-        Run = StartSetup(Media);
-        ASSERT_TRUE(ClickThroughPages(Run, Folder, IDC_SHORTCUT_NONE));
-        MessageBoxSeen box = SetupBox();
-        EXPECT_EQ(InstalledState(Folder), held);
+        MessageBoxSeen box = {};
+        std::string held;
+        ASSERT_NO_FATAL_FAILURE(RunUpToTheBox(holder, box, held));
         Answer(box, IDCANCEL);
         EXPECT_EQ(WaitForExit(Run), 1);
         holder.Release();

@@ -12,7 +12,7 @@ protected:
     void SetUp() override
     {
         GuiTest::SetUp();
-        std::string scratch = MakeScratchDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::string scratch = MakeTestScratchDir();
         Old = scratch + "\\Old";
         New = scratch + "\\New";
         LayOutEarlierInstallation();

@@ -1,8 +1,8 @@
 // An installation that fails or is killed half-way leaves the machine as it
 // was: from three starting states, each change the setup makes is failed in
 // turn, or the run is killed just before it and the next setup or the
-// uninstaller finishes what it left. Each table prints its rows, one per
-// state and change call, for the record.
+// uninstaller finishes what it left. Each starting state is a test of its
+// own, and each prints its table's rows, one per change call, for the record.
 #include "support/gui.h"
 #include "support/unattended.h"
 #include "support/uninstall_run.h"
@@ -21,6 +21,13 @@ static const char *const StateNames[STARTING_STATES] = {
     "earlier installation in the same folder",
     "earlier installation in another folder",
 };
+// The same, as the names of the tests.
+static const char *const StateTestNames[STARTING_STATES] = {
+    "NoEarlierInstallation",
+    "EarlierInstallationInTheSameFolder",
+    "EarlierInstallationInAnotherFolder",
+};
+static const char OldFolderName[] = "Old Place";
 // The user's own, in the earlier installation of another folder: settings
 // files the run carries over, and a file the product never installed.
 static const struct {
@@ -53,7 +60,7 @@ struct StoppedRun {
 class Rollback : public FolderGuiTest {
 protected:
     std::string Plain, Faulty, Apps, Old, CountFile;
-    std::vector<std::string> Rows[STARTING_STATES];
+    std::vector<std::string> Rows;
 
     void SetUp() override
     {
@@ -63,7 +70,7 @@ protected:
         ASSERT_TRUE(CopyFileA(FAULT_SETUP, (Faulty + "\\" + SetupFile).c_str(), FALSE));
         CountFile = MakeScratchDir("rollback count") + "\\count.txt";
         Apps = Scratch + "\\Brindle Apps";
-        Old = Scratch + "\\Old Place";
+        Old = Scratch + "\\" + OldFolderName;
         // The test builds read back what the setup made as Windows would:
         // only SYSTEM and Administrators may change it.
         SetEnvironmentVariableA(ACCESS_ANSWERS_VARIABLE, "private");
@@ -110,7 +117,7 @@ protected:
     bool MakeState(StartingState state)
     {
         ResetMachine();
-        if (ScratchOnC("Rollback") != Scratch || !FilesIn(Scratch).empty()) {
+        if (SuiteScratchOnC() != Scratch || !FilesIn(Scratch).empty()) {
             ADD_FAILURE() << Scratch << " could not be emptied";
             return false;
         }
@@ -241,19 +248,63 @@ protected:
         }
     }
 
-    void PrintTable(const char *title)
+    void PrintTable(const char *title, StartingState state)
     {
-        std::string table;
-        for (int state = 0; state < STARTING_STATES; state++) {
-            std::string rows;
-            for (const std::string &row : Rows[state])
-                rows += "  " + row + "\n";
-            table += std::string(StateNames[state]) + ":\n" + rows;
-            RecordProperty(StateNames[state], rows);
-        }
-        std::cout << title << "\n" << table;
+        std::string rows;
+        for (const std::string &row : Rows)
+            rows += "  " + row + "\n";
+        RecordProperty(StateNames[state], rows);
+        std::cout << title << "\n" << StateNames[state] << ":\n" << rows;
     }
 };
+
+// The tables that go through every change call, once from each starting state.
+class RollbackFrom : public Rollback, public ::testing::WithParamInterface<StartingState> {};
+
+// A change the setup can do without, failed, and the run completes all the
+// same: done is done. By the failed call, what the run may leave different
+// from an uninterrupted one: only a value the entries work without (the
+// list of programs' extras, the window position, the association's texts),
+// or the journal's name, may be missing or linger; or a file of the earlier
+// installation that could not be moved or set aside stays in its folder,
+// which stays, as the setup's boxes tell ("Setup will continue").
+enum Leftover { VALUE_LEFT_OUT, FILE_LEFT_IN_EARLIER_FOLDER };
+struct DoneWithoutCall {
+    const char *CallStart;   // the failed call begins so
+    bool OfEarlierFolder;    // and names a file of the earlier installation's folder
+    Leftover Left;
+    const char *Row;
+};
+static const DoneWithoutCall DoneWithout[] = {
+    { "RegSetValueExA ", false, VALUE_LEFT_OUT, "completed without that value" },
+    { "RegDeleteValueA ", false, VALUE_LEFT_OUT, "completed without that value" },
+    { "MoveFile", true, FILE_LEFT_IN_EARLIER_FOLDER, "completed, that file left in the earlier folder" },
+};
+
+// The entry of the table for a failed call, or NULL.
+static const DoneWithoutCall *DoneWithoutFor(const std::string &call)
+{
+    const std::string earlierFile = std::string(" ~\\") + OldFolderName + "\\";
+    for (const auto &entry : DoneWithout)
+        if (call.rfind(entry.CallStart, 0) == 0
+            && (!entry.OfEarlierFolder || call.find(earlierFile) != std::string::npos))
+            return &entry;
+    return NULL;
+}
+
+// Whether a line of a snapshot difference is what that entry may leave:
+// the failed call's own value, or something in the earlier folder or of the
+// user's files.
+static bool LeftAsAllowed(Leftover left, const std::string &line, const std::string &call, const std::string &old)
+{
+    if (left == VALUE_LEFT_OUT)
+        return line.compare(2, 6, "value ") == 0
+               && line.find(" : " + call.substr(call.find(' ') + 1) + ":") != std::string::npos;
+    bool userFile = false;
+    for (const auto &file : UserFiles)
+        userFile = userFile || line.find(std::string("\\") + file.Name + ":") != std::string::npos;
+    return line.find(old) != std::string::npos || userFile;
+}
 
 // The first line of a difference, and how many more there are.
 static std::string Gist(const std::string &difference)
@@ -300,117 +351,95 @@ TEST_F(Rollback, KnobsFailStopAndListTheChangeCalls)
 // Each change call in turn fails: the run ends with its message number,
 // shows nothing, and leaves the machine as it found it; the first number
 // past the last change installs as an uninterrupted run does.
-TEST_F(Rollback, FailedRunsLeaveTheMachineAsItWas)
+TEST_P(RollbackFrom, FailedRunsLeaveTheMachineAsItWas)
 {
-    for (int state = 0; state < STARTING_STATES; state++) {
-        const StartingState starting = (StartingState)state;
-        const MachineSnapshot installed = Uninterrupted(starting);
-        ASSERT_TRUE(MakeState(starting));
-        MachineSnapshot before = Snapshot();
-        int n = 1;
-        for (; n <= MostChangeCalls; n++) {
-            SCOPED_TRACE(std::string(StateNames[state]) + ", change call " + std::to_string(n) + " failed");
-            WatchedRun run = RunFailingAt(n);
-            std::vector<std::string> calls;
-            MachineSnapshot after = Snapshot();
-            ASSERT_TRUE(ReadCalls(calls)) << "the run wrote no list of its change calls (exit code " << run.ExitCode
-                                          << ")";
-            const int count = calls.size();
-            EXPECT_EQ(run.Windows, std::vector<std::string>{});
-            const std::string row = std::to_string(n) + " " + (count < n ? "" : calls[n - 1]) + ": ";
-            if (count < n) {
-                EXPECT_EQ(run.ExitCode, 0) << "a run with nothing failed";
-                std::string difference = SnapshotDifference(installed, after);
-                EXPECT_TRUE(difference.empty()) << "not as an uninterrupted installation:\n" << difference;
-                Rows[state].push_back(std::to_string(n) + ": past the last of " + std::to_string(count)
-                                      + " change calls, exit " + std::to_string(run.ExitCode) + ", "
-                                      + (difference.empty() ? "installed as uninterrupted" : Gist(difference)));
-                break;
-            }
-            if (run.ExitCode == 0) {
-                // A change the setup can do without: done is done. Only a
-                // value the entries work without (the list of programs'
-                // extras, the window position, the association's texts)
-                // may be missing, or the journal's name linger; or a file of
-                // the earlier installation that could not be moved or set
-                // aside stays in its folder, which stays, as the setup's
-                // boxes tell ("Setup will continue").
-                const std::string difference = SnapshotDifference(installed, after);
-                const std::string &call = calls[n - 1];
-                const std::string value = " : " + call.substr(call.find(' ') + 1) + ":";
-                const bool valueCall = call.rfind("RegSetValueExA ", 0) == 0 || call.rfind("RegDeleteValueA ", 0) == 0;
-                const bool earlierMove = call.rfind("MoveFile", 0) == 0 && call.find(" ~\\Old Place\\") != std::string::npos;
-                bool allowed = valueCall || earlierMove;
-                for (size_t at = 0, end; (end = difference.find('\n', at)) != std::string::npos; at = end + 1) {
-                    const std::string line = difference.substr(at, end - at);
-                    bool userFile = false;
-                    for (const auto &file : UserFiles)
-                        userFile = userFile || line.find(std::string("\\") + file.Name + ":") != std::string::npos;
-                    allowed = allowed
-                              && (valueCall ? line.compare(2, 6, "value ") == 0 && line.find(value) != std::string::npos
-                                            : line.find(Old) != std::string::npos || userFile);
-                }
-                EXPECT_TRUE(difference.empty() || allowed) << "not as an uninterrupted installation:\n" << difference;
-                Rows[state].push_back(row + (difference.empty() ? "completed all the same"
-                                             : !allowed         ? "exit 0, but " + Gist(difference)
-                                             : valueCall        ? "completed without that value"
-                                                                : "completed, that file left in the earlier folder"));
-                ASSERT_TRUE(MakeState(starting));
-                before = Snapshot();
-                continue;
-            }
-            // A message number: not a crash, not a run stopped for hanging.
-            EXPECT_GT(run.ExitCode, 0);
-            EXPECT_LT(run.ExitCode, 0x10000);
-            std::string difference = SnapshotDifference(before, after);
-            EXPECT_TRUE(difference.empty()) << "exit code " << run.ExitCode << ", left changed:\n" << difference;
-            Rows[state].push_back(row + "exit " + std::to_string(run.ExitCode) + ", " + Gist(difference));
-            if (!difference.empty()) {
-                ASSERT_TRUE(MakeState(starting));
-                before = Snapshot();
-            }
+    const StartingState starting = GetParam();
+    const MachineSnapshot installed = Uninterrupted(starting);
+    ASSERT_TRUE(MakeState(starting));
+    MachineSnapshot before = Snapshot();
+    int n = 1;
+    for (; n <= MostChangeCalls; n++) {
+        SCOPED_TRACE(std::string(StateNames[starting]) + ", change call " + std::to_string(n) + " failed");
+        WatchedRun run = RunFailingAt(n);
+        std::vector<std::string> calls;
+        MachineSnapshot after = Snapshot();
+        ASSERT_TRUE(ReadCalls(calls)) << "the run wrote no list of its change calls (exit code " << run.ExitCode
+                                      << ")";
+        const int count = calls.size();
+        EXPECT_EQ(run.Windows, std::vector<std::string>{});
+        const std::string row = std::to_string(n) + " " + (count < n ? "" : calls[n - 1]) + ": ";
+        if (count < n) {
+            EXPECT_EQ(run.ExitCode, 0) << "a run with nothing failed";
+            std::string difference = SnapshotDifference(installed, after);
+            EXPECT_TRUE(difference.empty()) << "not as an uninterrupted installation:\n" << difference;
+            Rows.push_back(std::to_string(n) + ": past the last of " + std::to_string(count) + " change calls, exit "
+                           + std::to_string(run.ExitCode) + ", "
+                           + (difference.empty() ? "installed as uninterrupted" : Gist(difference)));
+            break;
         }
-        EXPECT_LE(n, MostChangeCalls) << StateNames[state] << ": no run got past its last change call";
+        if (run.ExitCode == 0) {
+            const std::string difference = SnapshotDifference(installed, after);
+            const std::string &call = calls[n - 1];
+            const DoneWithoutCall *doneWithout = DoneWithoutFor(call);
+            bool allowed = doneWithout != NULL;
+            for (size_t at = 0, end; (end = difference.find('\n', at)) != std::string::npos; at = end + 1)
+                allowed = allowed && LeftAsAllowed(doneWithout->Left, difference.substr(at, end - at), call, Old);
+            EXPECT_TRUE(difference.empty() || allowed) << "not as an uninterrupted installation:\n" << difference;
+            Rows.push_back(row + (difference.empty() ? "completed all the same"
+                                  : !allowed         ? "exit 0, but " + Gist(difference)
+                                                     : doneWithout->Row));
+            ASSERT_TRUE(MakeState(starting));
+            before = Snapshot();
+            continue;
+        }
+        // A message number: not a crash, not a run stopped for hanging.
+        EXPECT_GT(run.ExitCode, 0);
+        EXPECT_LT(run.ExitCode, 0x10000);
+        std::string difference = SnapshotDifference(before, after);
+        EXPECT_TRUE(difference.empty()) << "exit code " << run.ExitCode << ", left changed:\n" << difference;
+        Rows.push_back(row + "exit " + std::to_string(run.ExitCode) + ", " + Gist(difference));
+        if (!difference.empty()) {
+            ASSERT_TRUE(MakeState(starting));
+            before = Snapshot();
+        }
     }
-    PrintTable("Each change call failed in turn:");
+    EXPECT_LE(n, MostChangeCalls) << StateNames[starting] << ": no run got past its last change call";
+    PrintTable("Each change call failed in turn:", starting);
 }
 
 // The run killed just before each change call in turn; the next run of the
 // setup finishes what it left and installs as an uninterrupted run does.
-TEST_F(Rollback, KilledRunsAreFinishedByTheNextSetup)
+TEST_P(RollbackFrom, KilledRunsAreFinishedByTheNextSetup)
 {
-    for (int state = 0; state < STARTING_STATES; state++) {
-        const StartingState starting = (StartingState)state;
-        const MachineSnapshot installed = Uninterrupted(starting);
+    const StartingState starting = GetParam();
+    const MachineSnapshot installed = Uninterrupted(starting);
+    ASSERT_TRUE(MakeState(starting));
+    const std::vector<std::string> calls = CountCalls();
+    // Every call at first, then every other one, and the last: each
+    // kill costs three runs.
+    const int count = calls.size();
+    auto next = [count](int n) { return n < EveryKillUpTo || n + 2 <= count ? n + (n < EveryKillUpTo ? 1 : 2)
+                                                                            : n < count ? count : count + 1; };
+    int n = 1;
+    for (; n <= MostChangeCalls; n = next(n)) {
+        SCOPED_TRACE(std::string(StateNames[starting]) + ", killed before change call " + std::to_string(n));
+        const std::string row = std::to_string(n) + " " + (n <= (int)calls.size() ? calls[n - 1] : "") + ": ";
         ASSERT_TRUE(MakeState(starting));
-        const std::vector<std::string> calls = CountCalls();
-        // Every call at first, then every other one, and the last: each
-        // kill costs three runs.
-        const int count = calls.size();
-        auto next = [count](int n) { return n < EveryKillUpTo || n + 2 <= count ? n + (n < EveryKillUpTo ? 1 : 2)
-                                                                                : n < count ? count : count + 1; };
-        int n = 1;
-        for (; n <= MostChangeCalls; n = next(n)) {
-            SCOPED_TRACE(std::string(StateNames[state]) + ", killed before change call " + std::to_string(n));
-            const std::string row = std::to_string(n) + " " + (n <= (int)calls.size() ? calls[n - 1] : "") + ": ";
-            ASSERT_TRUE(MakeState(starting));
-            StoppedRun killed = RunKilledAt(n);
-            if (!killed.Reached) {
-                EXPECT_EQ(killed.ExitCode, 0) << "a run that was never stopped";
-                Rows[state].push_back(std::to_string(n) + ": past the last change call, exit "
-                                      + std::to_string(killed.ExitCode));
-                break;
-            }
-            int exitCode = RunPlain(Apps);
-            EXPECT_EQ(exitCode, 0) << "the setup after the killed run";
-            std::string difference = SnapshotDifference(installed, Snapshot());
-            EXPECT_TRUE(difference.empty()) << "not as an uninterrupted installation:\n" << difference;
-            Rows[state].push_back(row + "next setup exit " + std::to_string(exitCode) + ", "
-                                  + (difference.empty() ? "installed as uninterrupted" : Gist(difference)));
+        StoppedRun killed = RunKilledAt(n);
+        if (!killed.Reached) {
+            EXPECT_EQ(killed.ExitCode, 0) << "a run that was never stopped";
+            Rows.push_back(std::to_string(n) + ": past the last change call, exit " + std::to_string(killed.ExitCode));
+            break;
         }
-        EXPECT_LE(n, MostChangeCalls) << StateNames[state] << ": no run got past its last change call";
+        int exitCode = RunPlain(Apps);
+        EXPECT_EQ(exitCode, 0) << "the setup after the killed run";
+        std::string difference = SnapshotDifference(installed, Snapshot());
+        EXPECT_TRUE(difference.empty()) << "not as an uninterrupted installation:\n" << difference;
+        Rows.push_back(row + "next setup exit " + std::to_string(exitCode) + ", "
+                       + (difference.empty() ? "installed as uninterrupted" : Gist(difference)));
     }
-    PrintTable("Killed before each change call, then the setup run again:");
+    EXPECT_LE(n, MostChangeCalls) << StateNames[starting] << ": no run got past its last change call";
+    PrintTable("Killed before each change call, then the setup run again:", starting);
 }
 
 // The run killed early, half-way (the earlier files set aside) and late
@@ -418,77 +447,75 @@ TEST_F(Rollback, KilledRunsAreFinishedByTheNextSetup)
 // removes the product, keeping the user's files. An uninstaller that the
 // killed run made removes what that run left, itself included; an earlier
 // installation of another folder, back whole, stays for its own.
-TEST_F(Rollback, KilledRunsAreFinishedByTheUninstaller)
+TEST_P(RollbackFrom, KilledRunsAreFinishedByTheUninstaller)
 {
+    const StartingState starting = GetParam();
     RestartListsKept restart;
-    for (int state = 0; state < STARTING_STATES; state++) {
-        const StartingState starting = (StartingState)state;
-        ASSERT_TRUE(MakeState(starting));
-        const std::vector<std::string> calls = CountCalls();
-        const int count = calls.size();
-        ASSERT_GT(count, 3) << StateNames[state];
-        // Half-way: before the last file is copied, the uninstaller among
-        // those before it and the earlier files set aside; late: the first
-        // change after the last registry value; and the last change of all.
-        const std::string lastCopy =
-            "CreateFileA ~\\Brindle Apps\\" + std::string(ShippedFiles[ARRAY_LENGTH(ShippedFiles) - 1]);
-        int copying = count / 2, registered = count - 1;
-        for (int at = 0; at < count; at++) {
-            if (calls[at] == lastCopy)
-                copying = at + 1;
-            if (calls[at].rfind("RegSetValueEx", 0) == 0 && at + 1 < count)
-                registered = at + 2;
-        }
-        std::vector<int> kills = { 1, copying, registered, count };
-        kills.erase(std::unique(kills.begin(), kills.end()), kills.end());
-        for (int n : kills) {
-            SCOPED_TRACE(std::string(StateNames[state]) + ", killed before change call " + std::to_string(n) + " of "
-                         + std::to_string(count) + ", " + calls[n - 1]);
-            const std::string row = std::to_string(n) + " " + calls[n - 1] + ": ";
-            ASSERT_TRUE(MakeState(starting));
-            const MachineSnapshot startingSnapshot = Snapshot();
-            // Past the journal's last record the run is done, only made final.
-            const bool done = calls[n - 1] == std::string("RegDeleteValueA ") + JournalValue;
-            StoppedRun killed = RunKilledAt(n);
-            ASSERT_TRUE(killed.Reached);
-            // The uninstaller that the registry names, else the one in the install folder.
-            std::string uninstaller = Apps + "\\" + UninstallerFile;
-            RegValue named = ReadRegValue(HKEY_LOCAL_MACHINE, UninstallEntryKey, UninstallStringValue);
-            std::string command = named.Found ? std::string(named.Data.c_str()) : "";
-            if (command.size() > 2 && command[0] == '"' && command.find('"', 1) != std::string::npos)
-                command = command.substr(1, command.find('"', 1) - 1);
-            if (!command.empty() && FileExists(command))
-                uninstaller = command;
-            if (!FileExists(uninstaller)) {
-                Rows[state].push_back(row + "skipped, no uninstaller to run");
-                continue;
-            }
-            // Its test build, which reads back what the setup made as Windows would.
-            ASSERT_TRUE(CopyFileA(FAULT_UNINSTALL, uninstaller.c_str(), FALSE));
-            int failures = Failures();
-            SetupRun run = StartProgram("\"" + uninstaller + "\" /S");
-            int exitCode = WaitForExit(run, 30000);
-            EXPECT_TRUE(WaitForTempCopies()) << "the temporary copy did not end";
-            RemoveTempCopies();
-            EXPECT_EQ(exitCode, 0) << uninstaller;
-            const bool earlierBack = starting == EARLIER_OTHER_FOLDER && !done && uninstaller.rfind(Old + "\\", 0) != 0;
-            if (earlierBack) {
-                std::string difference = SnapshotDifference(startingSnapshot, Snapshot());
-                EXPECT_TRUE(difference.empty()) << "the earlier installation is not back as it was:\n" << difference;
-            } else {
-                for (const ProductRegistryKey &key : ProductRegistryKeys())
-                    EXPECT_FALSE(KeyExists(key.Root, key.Path)) << key.Path;
-                for (int csidl : { CSIDL_COMMON_STARTMENU, CSIDL_STARTMENU })
-                    EXPECT_FALSE(FileExists(ShortcutPath(csidl))) << ShortcutPath(csidl);
-                ExpectOnlyUserFiles(starting);
-            }
-            Rows[state].push_back(row + uninstaller.substr(Scratch.size() + 1) + " exit " + std::to_string(exitCode)
-                                  + (Failures() > failures ? ", not as expected"
-                                     : earlierBack         ? ", the earlier installation back as it was"
-                                                           : ", removed"));
-        }
+    ASSERT_TRUE(MakeState(starting));
+    const std::vector<std::string> calls = CountCalls();
+    const int count = calls.size();
+    ASSERT_GT(count, 3) << StateNames[starting];
+    // Half-way: before the last file is copied, the uninstaller among
+    // those before it and the earlier files set aside; late: the first
+    // change after the last registry value; and the last change of all.
+    const std::string lastCopy =
+        "CreateFileA ~\\Brindle Apps\\" + std::string(ShippedFiles[ARRAY_LENGTH(ShippedFiles) - 1]);
+    int copying = count / 2, registered = count - 1;
+    for (int at = 0; at < count; at++) {
+        if (calls[at] == lastCopy)
+            copying = at + 1;
+        if (calls[at].rfind("RegSetValueEx", 0) == 0 && at + 1 < count)
+            registered = at + 2;
     }
-    PrintTable("Killed early, half-way and late, then the uninstaller run:");
+    std::vector<int> kills = { 1, copying, registered, count };
+    kills.erase(std::unique(kills.begin(), kills.end()), kills.end());
+    for (int n : kills) {
+        SCOPED_TRACE(std::string(StateNames[starting]) + ", killed before change call " + std::to_string(n) + " of "
+                     + std::to_string(count) + ", " + calls[n - 1]);
+        const std::string row = std::to_string(n) + " " + calls[n - 1] + ": ";
+        ASSERT_TRUE(MakeState(starting));
+        const MachineSnapshot startingSnapshot = Snapshot();
+        // Past the journal's last record the run is done, only made final.
+        const bool done = calls[n - 1] == std::string("RegDeleteValueA ") + JournalValue;
+        StoppedRun killed = RunKilledAt(n);
+        ASSERT_TRUE(killed.Reached);
+        // The uninstaller that the registry names, else the one in the install folder.
+        std::string uninstaller = Apps + "\\" + UninstallerFile;
+        RegValue named = ReadRegValue(HKEY_LOCAL_MACHINE, UninstallEntryKey, UninstallStringValue);
+        std::string command = named.Found ? std::string(named.Data.c_str()) : "";
+        if (command.size() > 2 && command[0] == '"' && command.find('"', 1) != std::string::npos)
+            command = command.substr(1, command.find('"', 1) - 1);
+        if (!command.empty() && FileExists(command))
+            uninstaller = command;
+        if (!FileExists(uninstaller)) {
+            Rows.push_back(row + "skipped, no uninstaller to run");
+            continue;
+        }
+        // Its test build, which reads back what the setup made as Windows would.
+        ASSERT_TRUE(CopyFileA(FAULT_UNINSTALL, uninstaller.c_str(), FALSE));
+        int failures = Failures();
+        SetupRun run = StartProgram("\"" + uninstaller + "\" /S");
+        int exitCode = WaitForExit(run, 30000);
+        EXPECT_TRUE(WaitForTempCopies()) << "the temporary copy did not end";
+        RemoveTempCopies();
+        EXPECT_EQ(exitCode, 0) << uninstaller;
+        const bool earlierBack = starting == EARLIER_OTHER_FOLDER && !done && uninstaller.rfind(Old + "\\", 0) != 0;
+        if (earlierBack) {
+            std::string difference = SnapshotDifference(startingSnapshot, Snapshot());
+            EXPECT_TRUE(difference.empty()) << "the earlier installation is not back as it was:\n" << difference;
+        } else {
+            for (const ProductRegistryKey &key : ProductRegistryKeys())
+                EXPECT_FALSE(KeyExists(key.Root, key.Path)) << key.Path;
+            for (int csidl : { CSIDL_COMMON_STARTMENU, CSIDL_STARTMENU })
+                EXPECT_FALSE(FileExists(ShortcutPath(csidl))) << ShortcutPath(csidl);
+            ExpectOnlyUserFiles(starting);
+        }
+        Rows.push_back(row + uninstaller.substr(Scratch.size() + 1) + " exit " + std::to_string(exitCode)
+                       + (Failures() > failures ? ", not as expected"
+                          : earlierBack         ? ", the earlier installation back as it was"
+                                                : ", removed"));
+    }
+    PrintTable("Killed early, half-way and late, then the uninstaller run:", starting);
 }
 
 // Runs that settle what a killed run left, then stop: their install folder's
@@ -507,68 +534,72 @@ static WatchedRun SettleOnly(const std::string &media)
 // not do so twice; in another it moves the settings files back. A journal
 // whose last record a power cut tore (the change it was written for never
 // made) is undone as far as it goes, the folder the run made included.
-TEST_F(Rollback, SettlingCutOffGoesOnWhereItStopped)
+TEST_P(RollbackFrom, SettlingCutOffGoesOnWhereItStopped)
 {
+    const StartingState starting = GetParam();
     const std::string lastCopy =
         "CreateFileA ~\\Brindle Apps\\" + std::string(ShippedFiles[ARRAY_LENGTH(ShippedFiles) - 1]);
-    for (StartingState starting : { NO_EARLIER, EARLIER_SAME_FOLDER, EARLIER_OTHER_FOLDER }) {
-        SCOPED_TRACE(StateNames[starting]);
-        ASSERT_TRUE(MakeState(starting));
-        const MachineSnapshot before = Snapshot();
-        const std::vector<std::string> calls = CountCalls();
-        int late = 0, copying = 0;
-        for (int at = 0; at < (int)calls.size(); at++) {
-            if (calls[at].rfind("RegSetValueExA ", 0) == 0)
-                late = at + 1;
-            if (calls[at] == lastCopy)
-                copying = at + 1;
-        }
-        ASSERT_GT(late, 0);
-        ASSERT_GT(copying, 0);
+    SCOPED_TRACE(StateNames[starting]);
+    ASSERT_TRUE(MakeState(starting));
+    const MachineSnapshot before = Snapshot();
+    const std::vector<std::string> calls = CountCalls();
+    int late = 0, copying = 0;
+    for (int at = 0; at < (int)calls.size(); at++) {
+        if (calls[at].rfind("RegSetValueExA ", 0) == 0)
+            late = at + 1;
+        if (calls[at] == lastCopy)
+            copying = at + 1;
+    }
+    ASSERT_GT(late, 0);
+    ASSERT_GT(copying, 0);
 
-        if (starting != NO_EARLIER) {
-            // The settling run's undo: after it opens the journal left, up
-            // to the first change of its own installation, the install
-            // folder it makes again (in another folder) or the look for a
-            // journal there.
+    if (starting != NO_EARLIER) {
+        // The settling run's undo: after it opens the journal left, up
+        // to the first change of its own installation, the install
+        // folder it makes again (in another folder) or the look for a
+        // journal there.
+        ASSERT_TRUE(MakeState(starting));
+        ASSERT_TRUE(RunKilledAt(late).Reached);
+        const std::vector<std::string> settling = CountCalls();
+        auto opened = std::find_if(settling.begin(), settling.end(), IsJournalCall);
+        ASSERT_NE(opened, settling.end());
+        auto own = std::find_if(opened + 1, settling.end(), [&](const std::string &call) {
+            return IsJournalCall(call) || call.rfind("CreateDirectoryA ", 0) == 0;
+        });
+        ASSERT_NE(own, settling.end());
+        const int first = opened - settling.begin() + 2, last = own - settling.begin();
+        ASSERT_LT(first, last) << "the settling run undid nothing";
+        for (int m = first; m <= last; m += 3) {
+            SCOPED_TRACE("the undo killed before its change call " + std::to_string(m) + ", " + settling[m - 1]);
             ASSERT_TRUE(MakeState(starting));
             ASSERT_TRUE(RunKilledAt(late).Reached);
-            const std::vector<std::string> settling = CountCalls();
-            auto opened = std::find_if(settling.begin(), settling.end(), IsJournalCall);
-            ASSERT_NE(opened, settling.end());
-            auto own = std::find_if(opened + 1, settling.end(), [&](const std::string &call) {
-                return IsJournalCall(call) || call.rfind("CreateDirectoryA ", 0) == 0;
-            });
-            ASSERT_NE(own, settling.end());
-            const int first = opened - settling.begin() + 2, last = own - settling.begin();
-            ASSERT_LT(first, last) << "the settling run undid nothing";
-            for (int m = first; m <= last; m += 3) {
-                SCOPED_TRACE("the undo killed before its change call " + std::to_string(m) + ", " + settling[m - 1]);
-                ASSERT_TRUE(MakeState(starting));
-                ASSERT_TRUE(RunKilledAt(late).Reached);
-                ASSERT_TRUE(RunKilledAt(m).Reached);
-                EXPECT_EQ(SettleOnly(Faulty).ExitCode, (int)IDS_BAD_DRIVE);
-                std::string difference = SnapshotDifference(before, Snapshot());
-                EXPECT_TRUE(difference.empty()) << "not as before the first run:\n" << difference;
-            }
+            ASSERT_TRUE(RunKilledAt(m).Reached);
+            EXPECT_EQ(SettleOnly(Faulty).ExitCode, (int)IDS_BAD_DRIVE);
+            std::string difference = SnapshotDifference(before, Snapshot());
+            EXPECT_TRUE(difference.empty()) << "not as before the first run:\n" << difference;
         }
-        if (starting == EARLIER_SAME_FOLDER)
-            continue;
-
-        SCOPED_TRACE("the last record torn");
-        ASSERT_TRUE(MakeState(starting));
-        ASSERT_TRUE(RunKilledAt(copying).Reached);
-        const std::string journal = NamedJournal(), records = ReadBytes(journal);
-        ASSERT_GT(records.size(), 2u);
-        DWORD attributes = GetFileAttributesA(journal.c_str());
-        SetFileAttributesA(journal.c_str(), FILE_ATTRIBUTE_NORMAL);
-        WriteBytes(journal, records.substr(0, records.size() - 2));
-        SetFileAttributesA(journal.c_str(), attributes);
-        EXPECT_EQ(SettleOnly(Faulty).ExitCode, (int)IDS_BAD_DRIVE);
-        std::string difference = SnapshotDifference(before, Snapshot());
-        EXPECT_TRUE(difference.empty()) << "not as before the first run:\n" << difference;
     }
+    if (starting == EARLIER_SAME_FOLDER)
+        return;
+
+    SCOPED_TRACE("the last record torn");
+    ASSERT_TRUE(MakeState(starting));
+    ASSERT_TRUE(RunKilledAt(copying).Reached);
+    const std::string journal = NamedJournal(), records = ReadBytes(journal);
+    ASSERT_GT(records.size(), 2u);
+    DWORD attributes = GetFileAttributesA(journal.c_str());
+    SetFileAttributesA(journal.c_str(), FILE_ATTRIBUTE_NORMAL);
+    WriteBytes(journal, records.substr(0, records.size() - 2));
+    SetFileAttributesA(journal.c_str(), attributes);
+    EXPECT_EQ(SettleOnly(Faulty).ExitCode, (int)IDS_BAD_DRIVE);
+    std::string difference = SnapshotDifference(before, Snapshot());
+    EXPECT_TRUE(difference.empty()) << "not as before the first run:\n" << difference;
 }
+
+INSTANTIATE_TEST_SUITE_P(States, RollbackFrom, ::testing::Values(NO_EARLIER, EARLIER_SAME_FOLDER, EARLIER_OTHER_FOLDER),
+                         [](const ::testing::TestParamInfo<StartingState> &info) {
+                             return std::string(StateTestNames[info.param]);
+                         });
 
 // A journal of another program's, named in the registry and in the folder
 // chosen: left as it is, and the run refused with a message that names it.

@@ -144,17 +144,30 @@ TEST_F(UninstallGuiTest, QuietCommandOfTheEntryRemovesWithoutABox)
     ExpectCopyScheduled();
 }
 
+// The extension names another program's type: it stays, whether the
+// uninstaller can read that name whole and compare it with its own, or the
+// name is longer than any it would take for its own.
 TEST_F(UninstallGuiTest, ExtensionTakenOverByAnotherProgramStays)
 {
-    ASSERT_TRUE(InstallInProcess(Folder, VER_PLATFORM_WIN32_NT, 6, SHORTCUT_NONE));
-    SetRegString(HKEY_CLASSES_ROOT, ".tsl", NULL, "Quilter.Pattern");
+    const struct {
+        const char *Name, *Type;
+    } cases[] = {
+        { "a shorter name", "Quilt.Doc" },
+        { "a longer name", "Quilter.Pattern" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        ResetMachine();
+        ASSERT_TRUE(InstallInProcess(Folder, VER_PLATFORM_WIN32_NT, 6, SHORTCUT_NONE));
+        SetRegString(HKEY_CLASSES_ROOT, ".tsl", NULL, c.Type);
 
-    Run = StartUninstall(Folder, "/S");
-    EXPECT_EQ(Finish(Run), 0);
-    EXPECT_EQ(ReadRegValue(HKEY_CLASSES_ROOT, ".tsl", NULL).Data, std::string("Quilter.Pattern") + '\0');
-    EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, "Brindlecast"));
-    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, UninstallEntryKey));
-    EXPECT_FALSE(DirExists(Folder));
+        Run = StartUninstall(Folder, "/S");
+        EXPECT_EQ(Finish(Run), 0);
+        EXPECT_EQ(ReadRegValue(HKEY_CLASSES_ROOT, ".tsl", NULL).Data, std::string(c.Type) + '\0');
+        EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, "Brindlecast"));
+        EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, UninstallEntryKey));
+        EXPECT_FALSE(DirExists(Folder));
+    }
 }
 
 // Both Start Menus are looked at; a shortcut goes only when it points into the folder.

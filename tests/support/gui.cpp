@@ -190,12 +190,7 @@ void GuiTest::TearDown()
 void FolderGuiTest::SetUp()
 {
     GuiTest::SetUp();
-    // Named after the suite; parameterised suites carry a slash in their name.
-    std::string name = ::testing::UnitTest::GetInstance()->current_test_suite()->name();
-    for (char &c : name)
-        if (c == '/')
-            c = '-';
-    Scratch = ScratchOnC(name);
+    Scratch = SuiteScratchOnC();
 }
 
 void FolderGuiTest::TearDown()

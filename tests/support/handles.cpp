@@ -326,35 +326,46 @@ static HRESULT STDMETHODCALLTYPE FailedText(void *, LPCSTR)
     return E_FAIL;
 }
 
+static HRESULT STDMETHODCALLTYPE FailedWideText(void *, LPCWSTR)
+{
+    FailingLink->Failed++;
+    return E_FAIL;
+}
+
 static HRESULT STDMETHODCALLTYPE FailedSave(void *, LPCOLESTR, BOOL)
 {
     FailingLink->Failed++;
     return STG_E_ACCESSDENIED;
 }
 
-static HRESULT STDMETHODCALLTYPE NoFileInterface(void *link, REFIID interfaceId, void **object)
+// Where each call stands in its interface's table of methods, as the
+// platform's headers lay the tables out; the interface a refused
+// QueryInterface does not give.
+static const struct {
+    const IID *Holder;     // the interface whose table holds the call; NULL: the link's own
+    int Slot;
+    void *StandIn;
+    const IID *Refused;
+} LinkCalls[] = {
+    { NULL, 0, NULL, &IID_IPersistFile },                  // IUnknown::QueryInterface
+    { NULL, 20, (void *)FailedText, NULL },                // IShellLinkA::SetPath
+    { NULL, 9, (void *)FailedText, NULL },                 // IShellLinkA::SetWorkingDirectory
+    { NULL, 7, (void *)FailedText, NULL },                 // IShellLinkA::SetDescription
+    { &IID_IPersistFile, 6, (void *)FailedSave, NULL },    // IPersistFile::Save
+    { NULL, 0, NULL, &IID_IShellLinkW },                   // IUnknown::QueryInterface
+    { &IID_IShellLinkW, 20, (void *)FailedWideText, NULL },   // IShellLinkW::SetPath
+    { &IID_IShellLinkW, 9, (void *)FailedWideText, NULL },    // IShellLinkW::SetWorkingDirectory
+};
+
+static HRESULT STDMETHODCALLTYPE NoInterface(void *link, REFIID interfaceId, void **object)
 {
-    if (IsEqualIID(interfaceId, IID_IPersistFile)) {
+    if (IsEqualIID(interfaceId, *LinkCalls[FailingLink->Call].Refused)) {
         FailingLink->Failed++;
         *object = NULL;
         return E_NOINTERFACE;
     }
     return ((HRESULT(STDMETHODCALLTYPE *)(void *, REFIID, void **))FailingLink->Original)(link, interfaceId, object);
 }
-
-// Where each call stands in its interface's table of methods, as the
-// platform's headers lay the tables out.
-static const struct {
-    bool OfFileInterface;
-    int Slot;
-    void *StandIn;
-} LinkCalls[] = {
-    { false, 0, (void *)NoFileInterface },    // IUnknown::QueryInterface
-    { false, 20, (void *)FailedText },        // IShellLinkA::SetPath
-    { false, 9, (void *)FailedText },         // IShellLinkA::SetWorkingDirectory
-    { false, 7, (void *)FailedText },         // IShellLinkA::SetDescription
-    { true, 6, (void *)FailedSave },          // IPersistFile::Save
-};
 
 static void PutSlot(void **slot, void *value)
 {
@@ -373,11 +384,11 @@ static HRESULT WINAPI CreateFailingLink(REFCLSID classId, LPUNKNOWN outer, DWORD
         return result;
     const auto &call = LinkCalls[FailingLink->Call];
     IUnknown *link = (IUnknown *)*object, *holder = link;
-    if (call.OfFileInterface && FAILED(link->QueryInterface(IID_IPersistFile, (void **)&holder)))
+    if (call.Holder && FAILED(link->QueryInterface(*call.Holder, (void **)&holder)))
         return result;
     FailingLink->Slot = &(*(void ***)holder)[call.Slot];
     FailingLink->Original = *FailingLink->Slot;
-    PutSlot(FailingLink->Slot, call.StandIn);
+    PutSlot(FailingLink->Slot, call.Refused ? (void *)NoInterface : call.StandIn);
     if (holder != link)
         holder->Release();
     return result;

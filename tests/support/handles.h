@@ -70,10 +70,20 @@ struct ShellWatch {
 };
 
 // Fails one call of every shell link object created while it lives: asking
-// the link for its file interface, one of the link's setters, or the file
-// interface's Save. The call's slot in the object's table of methods is
+// the link for its file interface, one of the link's setters, the file
+// interface's Save, asking for the link's wide interface, or one of that
+// interface's setters. The call's slot in the object's table of methods is
 // swapped, and put back when the fault ends; other calls pass.
-enum LinkCall { LINK_FILE_INTERFACE, LINK_SET_PATH, LINK_SET_WORKING_DIRECTORY, LINK_SET_DESCRIPTION, LINK_SAVE };
+enum LinkCall {
+    LINK_FILE_INTERFACE,
+    LINK_SET_PATH,
+    LINK_SET_WORKING_DIRECTORY,
+    LINK_SET_DESCRIPTION,
+    LINK_SAVE,
+    LINK_WIDE_INTERFACE,
+    LINK_SET_WIDE_PATH,
+    LINK_SET_WIDE_WORKING_DIRECTORY,
+};
 struct LinkFault {
     explicit LinkFault(LinkCall call);
     ~LinkFault();

@@ -33,6 +33,14 @@ std::string StageMedia(const std::string &folder)
     return folder;
 }
 
+std::string StageMediaByShortForm(const std::wstring &folder)
+{
+    WCHAR shortForm[MAX_PATH] = L"";
+    CreateDirectoryW(folder.c_str(), NULL);
+    EXPECT_NE(GetShortPathNameW(folder.c_str(), shortForm, MAX_PATH), 0u) << "no short form";
+    return StageMedia(AnsiText(shortForm));
+}
+
 std::string StageSetupFolder(const std::string &name)
 {
     std::string folder = StageMedia(MakeScratchDir(name));

@@ -19,6 +19,10 @@ extern const char *const ShippedFiles[7];
 // The shipped files copied from the built setup folder into a folder (made
 // if missing, however deep); returns the folder.
 std::string StageMedia(const std::string &folder);
+// The shipped files copied into a folder whose name the code page lacks,
+// made by its wide name; returns the folder by its short form, as the setup
+// takes such a folder.
+std::string StageMediaByShortForm(const std::wstring &folder);
 // The shipped files and Setup.exe in a fresh scratch folder named after the test.
 std::string StageSetupFolder(const std::string &name);
 // A setup folder whose own path is exactly `length` characters long, below

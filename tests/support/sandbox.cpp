@@ -4,15 +4,34 @@
 #include "common/product.h"
 #include <shlobj.h>
 #include <algorithm>
+#include <gtest/gtest.h>
+
+std::string TempFolder()
+{
+    char temp[MAX_PATH];
+    DWORD length = GetTempPathA(sizeof temp, temp);
+    return std::string(temp, length);
+}
 
 std::string MakeScratchDir(const std::string &name)
 {
-    char temp[MAX_PATH];
-    GetTempPathA(sizeof temp, temp);
-    std::string path = std::string(temp) + "bc-" + name;
+    std::string path = TempFolder() + "bc-" + name;
     DeleteTree(path);
     CreateDirectoryA(path.c_str(), NULL);
     return path;
+}
+
+// A name of the running test or suite as a folder's: parameterised tests
+// carry a slash in their names.
+static std::string AsFolderName(std::string name)
+{
+    std::replace(name.begin(), name.end(), '/', '-');
+    return name;
+}
+
+std::string MakeTestScratchDir()
+{
+    return MakeScratchDir(AsFolderName(::testing::UnitTest::GetInstance()->current_test_info()->name()));
 }
 
 std::string ScratchOnC(const std::string &name)
@@ -21,6 +40,11 @@ std::string ScratchOnC(const std::string &name)
     RemoveScratchOnC(path);
     CreateDirectoryA(path.c_str(), NULL);
     return path;
+}
+
+std::string SuiteScratchOnC()
+{
+    return ScratchOnC(AsFolderName(::testing::UnitTest::GetInstance()->current_test_suite()->name()));
 }
 
 void RemoveScratchOnC(const std::string &path)

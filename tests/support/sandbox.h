@@ -8,11 +8,17 @@
 #include <vector>
 #include <map>
 
+// The temporary folder, with its trailing backslash.
+std::string TempFolder();
 // A fresh empty folder under the temporary folder, named after the test.
 std::string MakeScratchDir(const std::string &name);
+// The same, named after the running test.
+std::string MakeTestScratchDir();
 // A fresh empty folder C:\bc-<name>; short, so tables of typed paths stay
 // readable. RemoveScratchOnC first leaves it, if it is the current folder.
 std::string ScratchOnC(const std::string &name);
+// The same, named after the running test's suite.
+std::string SuiteScratchOnC();
 void RemoveScratchOnC(const std::string &path);
 // Removes a folder and everything in it, however deep.
 void DeleteTree(const std::string &path);

@@ -61,11 +61,7 @@ void StepTest::SetUp()
     ResetMachine();
     ResetSetupState();
     Before = CurrentDir();
-    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    for (char &c : name)
-        if (c == '/')
-            c = '-';
-    Scratch = MakeScratchDir(name);
+    Scratch = MakeTestScratchDir();
 }
 
 void StepTest::TearDown()

@@ -29,12 +29,6 @@ bool InstallInProcess(const std::string &folder, DWORD platformId, DWORD majorVe
     return installed;
 }
 
-static std::string TempFolder()
-{
-    char temp[MAX_PATH];
-    DWORD length = GetTempPathA(sizeof temp, temp);
-    return std::string(temp, length);
-}
 
 SetupRun StartUninstall(const std::string &folder, const std::string &arguments)
 {
@@ -222,7 +216,7 @@ void UninstallGuiTest::SetUp()
     Restart = new RestartListsKept;
     PendingBefore = PendingDeletions();
     RestartLinesBefore = RestartLines();
-    Scratch = MakeScratchDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    Scratch = MakeTestScratchDir();
     Folder = Scratch + "\\Brindle Apps";
 }
 

@@ -92,20 +92,20 @@ static std::string Key(const char *kind, bool machine, const char *name)
     return std::string(kind) + (machine ? " HKLM Software\\Classes\\" : " HKCR ") + name;
 }
 
-class Association : public ::testing::Test {
+class Association : public StepTest {
 protected:
     const std::string Folder = "C:\\Brindle Apps";
 
     void SetUp() override
     {
-        ResetMachine();
+        StepTest::SetUp();
         // The user's own choice for the extension.
         SetRegString(HKEY_CURRENT_USER, UserExtensionKey, NULL, "Quilter.Pattern");
     }
 
     void TearDown() override
     {
-        ResetMachine();
+        StepTest::TearDown();
         DeleteKeyTree(HKEY_CURRENT_USER, UserExtensionKey);
     }
 

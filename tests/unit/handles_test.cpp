@@ -192,20 +192,28 @@ TEST_F(HandleBalance, RemovalOfAnEarlierInstallationClosesItsKeysAndSearches)
     }
 }
 
+// An install folder whose name the code page lacks, taken by its short
+// form, is described through the link's wide interface, which is given
+// back too.
 TEST_F(HandleBalance, ShortcutGivesBackTheFolderListTheAllocatorAndTheLinkObject)
 {
     std::string folder = StageSetupFolder("balance-shortcut");
+    const std::wstring trueFolder = WideText(Scratch) + L"\\\u041F\u0440\u043E\u0433\u0440\u0430\u043C\u043C\u044B";
+    const std::string byShortForm = StageMediaByShortForm(trueFolder);
     const struct {
         const char *Name;
         BYTE Choice;
         bool Blocked;   // a folder in the way of the shortcut makes the save fail
+        bool TrueName;  // the install folder by its short form
         UINT Failure;
         size_t Lists, Links;
     } cases[] = {
-        { "current user", SHORTCUT_CURRENT_USER, false, 0, 1, 1 },
-        { "all users", SHORTCUT_ALL_USERS, false, 0, 1, 1 },
-        { "save fails", SHORTCUT_CURRENT_USER, true, IDS_REGISTRY_FAILED, 1, 1 },
-        { "no shortcut wanted", SHORTCUT_NONE, false, 0, 0, 0 },
+        { "current user", SHORTCUT_CURRENT_USER, false, false, 0, 1, 1 },
+        { "all users", SHORTCUT_ALL_USERS, false, false, 0, 1, 1 },
+        { "save fails", SHORTCUT_CURRENT_USER, true, false, IDS_REGISTRY_FAILED, 1, 1 },
+        { "no shortcut wanted", SHORTCUT_NONE, false, false, 0, 0, 0 },
+        { "a folder the code page lacks", SHORTCUT_CURRENT_USER, false, true, 0, 1, 1 },
+        { "a folder the code page lacks, save fails", SHORTCUT_CURRENT_USER, true, true, IDS_REGISTRY_FAILED, 1, 1 },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);
@@ -213,20 +221,24 @@ TEST_F(HandleBalance, ShortcutGivesBackTheFolderListTheAllocatorAndTheLinkObject
         if (c.Blocked) {
             ASSERT_TRUE(CreateDirectoryA(ShortcutPath(CSIDL_STARTMENU).c_str(), NULL));
         }
-        PrepareInstallState(folder, VER_PLATFORM_WIN32_NT, 5, c.Choice);
-        // Watched within the journal: its beginning looks up the Start Menus too.
-        EXPECT_EQ(Journalled(NULL, [&c] {
-                      ShellWatch shell;
-                      UINT failure = CreateStartMenuShortcut(NULL);
-                      EXPECT_EQ(shell.Lists.size(), c.Lists);
-                      EXPECT_EQ(shell.Freed, shell.Lists) << "a folder item list was not freed";
-                      EXPECT_EQ(shell.AllocatorReferences, 0) << "the shell's allocator was not released";
-                      EXPECT_EQ(shell.Links.size(), c.Links);
-                      for (ULONG left : shell.LinkReferencesLeft())
-                          EXPECT_EQ(left, 0u) << "the link object or its file interface was not released";
-                      return failure;
-                  }),
-                  c.Failure);
+        PrepareInstallState(c.TrueName ? byShortForm : folder, VER_PLATFORM_WIN32_NT, 5, c.Choice);
+        // The step's own, watched inside the journal, which looks its folder up too.
+        UINT failure = Journalled(NULL, [&c] {
+            ShellWatch shell;
+            UINT result = CreateStartMenuShortcut(NULL);
+            EXPECT_EQ(shell.Lists.size(), c.Lists);
+            EXPECT_EQ(shell.Freed, shell.Lists) << "a folder item list was not freed";
+            EXPECT_EQ(shell.AllocatorReferences, 0) << "the shell's allocator was not released";
+            EXPECT_EQ(shell.Links.size(), c.Links);
+            for (ULONG left : shell.LinkReferencesLeft())
+                EXPECT_EQ(left, 0u) << "the link object, its file interface or its wide interface was not released";
+            return result;
+        });
+        EXPECT_EQ(failure, c.Failure);
+        // The wide interface described it: the shortcut holds the true name.
+        if (c.TrueName && !c.Blocked) {
+            EXPECT_EQ(ReadWideShortcut(CSIDL_STARTMENU).WorkingDir, trueFolder + L"\\");
+        }
         RemoveDirectoryA(ShortcutPath(CSIDL_STARTMENU).c_str());
     }
     DeleteTree(folder);

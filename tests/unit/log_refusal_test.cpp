@@ -83,7 +83,7 @@ protected:
     std::string Scratch, Log, Other;
     void SetUp() override
     {
-        Scratch = MakeScratchDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        Scratch = MakeTestScratchDir();
         Log = Scratch + "\\setup.log";
         Other = Scratch + "\\someone's file.txt";
         WriteBytes(Other, "not a log\r\n");

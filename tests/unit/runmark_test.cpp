@@ -115,7 +115,7 @@ protected:
     void SetUp() override
     {
         Namespace = {};
-        Scratch = MakeScratchDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        Scratch = MakeTestScratchDir();
         Log = Scratch + "\\setup.log";
         ASSERT_TRUE(OpenLog(Log.c_str()));
     }

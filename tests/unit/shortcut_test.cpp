@@ -164,24 +164,34 @@ TEST_F(ShortcutStage, MissingLinkObjectFailsAndStopsTheComponentSystem)
 }
 
 // Each call of the link object that can fail fails the step, and on every
-// one the link object and its file interface are released and the
-// component system is stopped again.
+// one the link object, its file interface and its wide interface are
+// released and the component system is stopped again. An install folder
+// whose name the code page lacks, taken by its short form, is described
+// through the wide interface.
 TEST_F(ShortcutStage, EveryFailingLinkCallReleasesTheLinkAndStopsTheComponentSystem)
 {
+    const std::string byShortForm =
+        StageMediaByShortForm(WideText(Scratch) + L"\\\u041F\u0440\u043E\u0433\u0440\u0430\u043C\u043C\u044B");
     const struct {
         const char *Name;
         LinkCall Call;
+        bool TrueName;   // the install folder by its short form
     } cases[] = {
-        { "no file interface", LINK_FILE_INTERFACE },
-        { "target refused", LINK_SET_PATH },
-        { "working folder refused", LINK_SET_WORKING_DIRECTORY },
-        { "description refused", LINK_SET_DESCRIPTION },
-        { "save fails", LINK_SAVE },
+        { "no file interface", LINK_FILE_INTERFACE, false },
+        { "target refused", LINK_SET_PATH, false },
+        { "working folder refused", LINK_SET_WORKING_DIRECTORY, false },
+        { "description refused", LINK_SET_DESCRIPTION, false },
+        { "save fails", LINK_SAVE, false },
+        { "a folder the code page lacks: no wide interface", LINK_WIDE_INTERFACE, true },
+        { "a folder the code page lacks: target refused", LINK_SET_WIDE_PATH, true },
+        { "a folder the code page lacks: working folder refused", LINK_SET_WIDE_WORKING_DIRECTORY, true },
+        { "a folder the code page lacks: description refused", LINK_SET_DESCRIPTION, true },
+        { "a folder the code page lacks: save fails", LINK_SAVE, true },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);
         ResetMachine();
-        PrepareInstallState(Folder, VER_PLATFORM_WIN32_NT, 5, SHORTCUT_CURRENT_USER);
+        PrepareInstallState(c.TrueName ? byShortForm : Folder, VER_PLATFORM_WIN32_NT, 5, SHORTCUT_CURRENT_USER);
         {
             ShellWatch shell;
             LinkFault fault(c.Call);
@@ -189,7 +199,7 @@ TEST_F(ShortcutStage, EveryFailingLinkCallReleasesTheLinkAndStopsTheComponentSys
             EXPECT_EQ(fault.Failed, 1);
             ASSERT_EQ(shell.Links.size(), 1u);
             for (ULONG left : shell.LinkReferencesLeft())
-                EXPECT_EQ(left, 0u) << "the link object or its file interface was not released";
+                EXPECT_EQ(left, 0u) << "the link object, its file interface or its wide interface was not released";
         }
         EXPECT_TRUE(ComponentSystemStopped());
         EXPECT_FALSE(FileExists(ShortcutPath(CSIDL_STARTMENU)));

@@ -25,12 +25,6 @@ static std::string Media(const char *file)
     return std::string(SETUP_MEDIA_DIR) + "\\" + file;
 }
 
-static std::string TempFolder()
-{
-    char temp[MAX_PATH];
-    DWORD length = GetTempPathA(sizeof temp, temp);
-    return std::string(temp, length);
-}
 
 static std::string FolderOf(const std::string &path)
 {
@@ -161,19 +155,18 @@ static int RemoveIfChild()
 }
 static int ChildMode = RemoveIfChild();
 
-class UninstallTempCopy : public ::testing::Test {
+class UninstallTempCopy : public StepTest {
 protected:
-    std::string Scratch, Folder;
+    std::string Folder;
     std::unique_ptr<RestartListsKept> Restart;
 
     void SetUp() override
     {
-        ResetMachine();
+        StepTest::SetUp();
         ZeroMemory(&UninstallState, sizeof UninstallState);
         UninstallState.PlatformId = VER_PLATFORM_WIN32_NT;
         lstrcpyA(UninstallState.Program, Media("Uninstal.exe").c_str());
         Restart.reset(new RestartListsKept);
-        Scratch = MakeScratchDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
         Folder = Scratch + "\\Brindle Apps";
         RandomCalls = 0;
     }
@@ -181,8 +174,7 @@ protected:
     void TearDown() override
     {
         Restart.reset();
-        ResetMachine();
-        DeleteTree(Scratch);
+        StepTest::TearDown();
     }
 
     // The removal of an installation in Folder by a child of this program.
