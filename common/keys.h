@@ -10,6 +10,8 @@
 // returns how many opened (all of them when it returns count).
 int OpenKeyChain(HKEY root, const char *const *names, int count, REGSAM access, HKEY *keys);
 void CloseKeys(HKEY *keys, int count);
+// The longest name of a registry key, with its terminator.
+#define KEY_NAME_ROOM 256
 // Opens one key into keys[*opened] and counts it: a step that opens its keys
 // this way closes all it opened, on every path, with one CloseKeys(keys, *opened).
 int OpenKey(HKEY parent, const char *name, REGSAM access, HKEY *keys, int *opened);

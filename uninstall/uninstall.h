@@ -6,6 +6,7 @@
 #include "../common/text.h"
 #include "../common/folders.h"
 #include "../common/keys.h"
+#include "../common/keydelete.h"
 #include "../common/productfiles.h"
 #include "../common/system.h"
 #include "../common/widefiles.h"
