@@ -3,6 +3,7 @@
 #include "journalformat.h"
 #include "keyrestore.h"
 #include "keys.h"
+#include "pathvalue.h"
 #include "product.h"
 #include "productfiles.h"
 #include "text.h"

@@ -7,6 +7,7 @@
 #include "../common/folders.h"
 #include "../common/keys.h"
 #include "../common/keydelete.h"
+#include "../common/pathvalue.h"
 #include "../common/productfiles.h"
 #include "../common/system.h"
 #include "../common/widefiles.h"
