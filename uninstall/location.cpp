@@ -8,7 +8,6 @@ char *AddName(char *end, const char *name)
 }
 
 typedef int (*ValueReader)(HKEY key, const char *value, char *to, DWORD room);
-typedef DWORD(WINAPI *ModuleNameCall)(HMODULE, LPWSTR, DWORD);
 
 static int ReadWith(ValueReader read, HKEY root, const char *path, const char *value, char *to, DWORD room)
 {
@@ -47,15 +46,13 @@ int FileThere(const char *path)
 int LocateInstallation(void)
 {
     char path[FOLDER_PATH_ROOM];
+    int why;
 
     UninstallState.MessageId = IDS_NO_PROGRAM_PATH;
-    if (!ProgramPath(UninstallState.Program, MAX_PATH)) {
-        ModuleNameCall wideName = (ModuleNameCall)(void *)BoundFunction(CALL_GET_MODULE_FILE_NAME_W);
-        WCHAR wide[WIDE_PATH_CHARS];
-
+    if (!ProgramPath(UninstallState.Program, MAX_PATH, &why)) {
         // Windows NT gave the path, but its folder's name has characters the
         // code page lacks and no short form to stand for it.
-        if (wideName && wideName(NULL, wide, WIDE_PATH_CHARS) != 0)
+        if (why == PROGRAM_PATH_NO_ANSI_FORM)
             UninstallState.MessageId = IDS_NO_ANSI_FORM;
         return 0;
     }
