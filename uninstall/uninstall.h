@@ -12,6 +12,7 @@
 #include "../common/system.h"
 #include "../common/widefiles.h"
 #include "../common/command.h"
+#include "../common/switches.h"
 #include "../common/log.h"
 #include "../common/onerun.h"
 #include "../common/journal.h"
