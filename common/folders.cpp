@@ -4,30 +4,49 @@
 #include "system.h"
 #include "widefiles.h"
 
-typedef DWORD(WINAPI *ModuleNameCall)(HMODULE, LPWSTR, DWORD);
-
-DWORD ProgramPath(char *to, DWORD room)
+ModuleNameCall WideModuleNameCall(void)
 {
-    ModuleNameCall wideName = (ModuleNameCall)(void *)BoundFunction(CALL_GET_MODULE_FILE_NAME_W);
+    return (ModuleNameCall)(void *)BoundFunction(CALL_GET_MODULE_FILE_NAME_W);
+}
+
+int AskModulePath(HMODULE module, ModuleNameCall wideName, void *to, DWORD room)
+{
+    DWORD length = wideName ? wideName(module, (WCHAR *)to, room) : GetModuleFileNameA(module, (char *)to, room);
+
+    return length == 0 ? PROGRAM_PATH_FAILED : length < room ? PROGRAM_PATH_READ : PROGRAM_PATH_TOO_LONG;
+}
+
+static DWORD NoProgramPath(int *why, int answer)
+{
+    if (why)
+        *why = answer;
+    return 0;
+}
+
+DWORD ProgramPath(char *to, DWORD room, int *why)
+{
+    ModuleNameCall wideName = WideModuleNameCall();
     WCHAR wide[WIDE_PATH_CHARS];
-    DWORD length;
+    int answer;
 
     // Windows 95 has the wide call as a stand-in that fails.
-    if (wideName && (length = wideName(NULL, wide, WIDE_PATH_CHARS)) != 0)
-        return length < WIDE_PATH_CHARS && AnsiPathOf(to, room, wide) ? lstrlenA(to) : 0;
-    length = GetModuleFileNameA(NULL, to, room);
-    return length < room ? length : 0;
+    if (wideName && (answer = AskModulePath(NULL, wideName, wide, WIDE_PATH_CHARS)) != PROGRAM_PATH_FAILED)
+        return answer == PROGRAM_PATH_READ && AnsiPathOf(to, room, wide)
+                   ? lstrlenA(to)
+                   : NoProgramPath(why, PROGRAM_PATH_NO_ANSI_FORM);
+    answer = AskModulePath(NULL, NULL, to, room);
+    return answer == PROGRAM_PATH_READ ? lstrlenA(to) : NoProgramPath(why, answer);
 }
 
 int ProgramFolder(char *to, DWORD room)
 {
-    return ProgramPath(to, room) && FolderOf(to, to, FOLDER_AND_BACKSLASH);
+    return ProgramPath(to, room, NULL) && FolderOf(to, to, FOLDER_AND_BACKSLASH);
 }
 
 const char *LocalRedirection(char *to)
 {
     DWORD room = LOCAL_REDIRECT_ROOM - (sizeof LocalRedirectSuffix - 1);
-    DWORD length = ProgramPath(to, room);
+    DWORD length = ProgramPath(to, room, NULL);
     char *cut;
 
     if (length == 0 || !(cut = LastBackslash(to)))

@@ -4,10 +4,25 @@
 
 #include <windows.h>
 
+// How a program's path was asked for: read whole, or why not.
+enum ProgramPathAnswer { PROGRAM_PATH_READ, PROGRAM_PATH_FAILED, PROGRAM_PATH_TOO_LONG, PROGRAM_PATH_NO_ANSI_FORM };
+
+// The system's call for a module's path in wide characters, bound at run
+// time: Windows 95 has it only as a stand-in that fails.
+typedef DWORD(WINAPI *ModuleNameCall)(HMODULE, LPWSTR, DWORD);
+ModuleNameCall WideModuleNameCall(void);
+// Asks for a module's path in `room` characters of `to`: wide ones through
+// `wideName` when given, ANSI ones otherwise. PROGRAM_PATH_READ with the
+// path ended, PROGRAM_PATH_TOO_LONG when it was cut to the buffer,
+// PROGRAM_PATH_FAILED when the call gave nothing.
+int AskModulePath(HMODULE module, ModuleNameCall wideName, void *to, DWORD room);
+
 // The running program's path in `room` bytes, by its ANSI form (AnsiPathOf)
 // on Windows NT. Returns its length, or 0 when it cannot be had whole or has
-// no ANSI form.
-DWORD ProgramPath(char *to, DWORD room);
+// no ANSI form, and then in *why, when given, which: a path the wide call
+// gives that is too long for the program or has no ANSI form is
+// PROGRAM_PATH_NO_ANSI_FORM.
+DWORD ProgramPath(char *to, DWORD room, int *why);
 
 // The folder of the running program with its trailing backslash, so that a
 // program in a drive root gives "C:\" and never "C:" (which would name the

@@ -3,6 +3,7 @@
 #include "journalformat.h"
 #include "keyrestore.h"
 #include "keys.h"
+#include "pathvalue.h"
 #include "product.h"
 #include "productfiles.h"
 #include "text.h"
@@ -170,7 +171,7 @@ static const void *SecondText(const void *first, int unit)
 // After a move back failed: 1 when there was nothing to move back (the
 // file gone from where it was moved to, or its folder gone), or a file is
 // in the place it came from.
-static int NothingToMoveBack(void)
+static int LastErrorMeansNothingToMove(void)
 {
     DWORD error = GetLastError();
 
@@ -362,11 +363,11 @@ static int UndoRecord(const RECORDHEAD *head, const SCOPE *scope, SETTLING *sett
     // A move that was never made (a file of that name was there already),
     // or was moved back, has nothing to move.
     case RECORD_MOVED:
-        return MoveFileA((const char *)SecondText(path, 1), path) || NothingToMoveBack();
+        return MoveFileA((const char *)SecondText(path, 1), path) || LastErrorMeansNothingToMove();
     case RECORD_MOVED_WIDE:
         return BindWideFileCalls(&calls)
                && (calls.Move((const WCHAR *)SecondText(path, sizeof(WCHAR)), (const WCHAR *)path)
-                   || NothingToMoveBack());
+                   || LastErrorMeansNothingToMove());
     }
     return 1;
 }

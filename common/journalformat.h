@@ -49,7 +49,5 @@ enum { SAVED_END, SAVED_VALUE, SAVED_SUBKEY };
 // How deep a saved key's subkeys may nest: far beyond what the product
 // writes, and little enough that a damaged journal costs no more than that.
 #define SAVED_DEPTH_LIMIT 64
-// The longest name of a registry key, with its terminator.
-#define KEY_NAME_ROOM 256
 
 #endif

@@ -1,6 +1,7 @@
 // Puts the registry keys an installation may change back as its journal saved them.
 #include "keyrestore.h"
 #include "keys.h"
+#include "keydelete.h"
 #include "journalformat.h"
 #include "text.h"
 
@@ -27,24 +28,6 @@ static const char *TakeText(SAVEDREADER *reader)
         if (*reader->At++ == 0)
             return (const char *)text;
     return 0;
-}
-
-// Deletes a key with all below it.
-static int DeleteTree(HKEY parent, const char *name)
-{
-    char subkey[KEY_NAME_ROOM];
-    DWORD size = sizeof subkey;
-    HKEY key;
-    LONG result;
-
-    if (RegOpenKeyExA(parent, name, 0, KEY_READ, &key) == ERROR_SUCCESS) {
-        while (RegEnumKeyExA(key, 0, subkey, &size, NULL, NULL, NULL, NULL) == ERROR_SUCCESS
-               && DeleteTree(key, subkey))
-            size = sizeof subkey;
-        RegCloseKey(key);
-    }
-    result = RegDeleteKeyA(parent, name);
-    return result == ERROR_SUCCESS || result == ERROR_FILE_NOT_FOUND;
 }
 
 // Reads one saved key, and makes it below `parent` with its values and
@@ -127,19 +110,6 @@ int SavedKeysWellFormed(const BYTE *saved, DWORD size)
     return 1;
 }
 
-// A key that holds nothing: no value and no subkey.
-static int IsEmptyKey(HKEY root, const char *path)
-{
-    DWORD subkeys = 1, values = 1;
-    HKEY key;
-
-    if (RegOpenKeyExA(root, path, 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return 0;
-    RegQueryInfoKeyA(key, NULL, NULL, NULL, &subkeys, NULL, NULL, &values, NULL, NULL, NULL, NULL);
-    RegCloseKey(key);
-    return subkeys == 0 && values == 0;
-}
-
 void RestoreKeys(const BYTE *saved, DWORD size, DWORD platformId, DWORD majorVersion, int sameUser)
 {
     const BYTE *trees[PRODUCT_KEYS];
@@ -156,12 +126,11 @@ void RestoreKeys(const BYTE *saved, DWORD size, DWORD platformId, DWORD majorVer
         if (root == HKEY_CURRENT_USER && !sameUser)
             continue;
         if (IsSharedParent(index)) {
-            // RegDeleteKeyA on the Windows 95 family deletes a key whole.
-            if (!existed[index] && IsEmptyKey(root, path))
-                RegDeleteKeyA(root, path);
+            if (!existed[index])
+                DeleteKey(root, path, KEY_ONLY_WHEN_EMPTY);
             continue;
         }
-        DeleteTree(root, path);
+        DeleteKey(root, path, KEY_WITH_SUBKEYS);
         reader.At = trees[index];
         if (existed[index])
             WalkTree(&reader, root, path);

@@ -10,6 +10,8 @@
 // returns how many opened (all of them when it returns count).
 int OpenKeyChain(HKEY root, const char *const *names, int count, REGSAM access, HKEY *keys);
 void CloseKeys(HKEY *keys, int count);
+// The longest name of a registry key, with its terminator.
+#define KEY_NAME_ROOM 256
 // Opens one key into keys[*opened] and counts it: a step that opens its keys
 // this way closes all it opened, on every path, with one CloseKeys(keys, *opened).
 int OpenKey(HKEY parent, const char *name, REGSAM access, HKEY *keys, int *opened);
@@ -20,10 +22,6 @@ int OpenKey(HKEY parent, const char *name, REGSAM access, HKEY *keys, int *opene
 // when the value had at most room - 1 bytes; 0 when it is missing or longer,
 // and `to` then holds no text to read.
 int ReadKeyText(HKEY key, const char *value, char *to, DWORD room);
-// A value that names a path, in `room` bytes by its ANSI form (AnsiPathOf):
-// on Windows NT it is read in wide characters, and may name a folder whose
-// characters the code page lacks. 1 when read and it has such a form.
-int ReadKeyPath(HKEY key, const char *value, char *to, DWORD room);
 
 // SOFTWARE\Microsoft\Windows\CurrentVersion, below HKEY_LOCAL_MACHINE,
 // and below it a key and an entry of that key when given (either may be

@@ -9,7 +9,6 @@
 /* An unattended run ends with 0 when done, with EXIT_COMMAND_LINE when its
    command line asked for the list of switches or was not understood (nothing
    was done), and otherwise with the number of the message it would show. */
-#define EXIT_DONE              0
 #define EXIT_COMMAND_LINE      2
 
 /* Both programs' string tables hold these under the same numbers. */

@@ -1,7 +1,6 @@
 // Loads system DLLs by full path, hardens the DLL search and binds the shell's newer calls at run time.
 #include "system.h"
 #include "text.h"
-#include "widefiles.h"
 #include <shlobj.h>
 
 // The shell and the Restart Manager are loaded from the system folder when
@@ -45,10 +44,6 @@ static const char *const PreloadedLibraries[] = {
 };
 
 typedef BOOL(WINAPI *SetDefaultDllDirectoriesCall)(DWORD);
-typedef HRESULT(WINAPI *SpecialFolderLocationCall)(HWND, int, LPITEMIDLIST *);
-typedef BOOL(WINAPI *PathFromIDListCall)(LPCITEMIDLIST, LPSTR);
-typedef BOOL(WINAPI *WidePathFromIDListCall)(LPCITEMIDLIST, LPWSTR);
-typedef HRESULT(WINAPI *GetMallocCall)(IMalloc **);
 typedef void(WINAPI *ChangeNotifyCall)(LONG, UINT, LPCVOID, LPCVOID);
 
 // Loads a DLL (a bare file name) from the system folder, never from the
@@ -110,35 +105,6 @@ void HardenDllSearch(void)
         return;
     for (const char *name : PreloadedLibraries)
         LoadSystemLibrary(name);
-}
-
-int FindSpecialFolder(HWND owner, int csidl, char *path)
-{
-    SpecialFolderLocationCall location = (SpecialFolderLocationCall)(void *)BoundFunction(CALL_SPECIAL_FOLDER_LOCATION);
-    PathFromIDListCall pathFromList = (PathFromIDListCall)(void *)BoundFunction(CALL_PATH_FROM_ID_LIST);
-    WidePathFromIDListCall widePath = (WidePathFromIDListCall)(void *)BoundFunction(CALL_PATH_FROM_ID_LIST_W);
-    WCHAR wide[MAX_PATH];
-    GetMallocCall getMalloc = (GetMallocCall)(void *)BoundFunction(CALL_GET_MALLOC);
-    LPITEMIDLIST list = NULL;
-    IMalloc *allocator;
-    int found;
-
-    // All three or none: a list that could not be freed is not asked for.
-    if (!location || !pathFromList || !getMalloc)
-        return 0;
-    if (FAILED(location(owner, csidl, &list)) || !list)
-        return 0;
-    // Windows NT gives the folder exactly only in wide characters (a user
-    // name the code page lacks); Windows 95 has no wide form.
-    if (widePath && widePath(list, wide))
-        found = AnsiPathOf(path, MAX_PATH, wide);
-    else
-        found = pathFromList(list, path) != 0;
-    if (SUCCEEDED(getMalloc(&allocator))) {
-        allocator->Free(list);
-        allocator->Release();
-    }
-    return found;
 }
 
 void NotifyAssociationsChanged(void)

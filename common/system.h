@@ -45,11 +45,6 @@ FARPROC BoundFunction(BoundCall call);
 // versions they know in their manifest, the true one); 0 when it answers none.
 int ReadWindowsVersion(OSVERSIONINFOA *version);
 
-// The path of a shell special folder (CSIDL_*) in a buffer of MAX_PATH bytes.
-// Returns 1 when found, 0 on any failure, a system without the shell's
-// folder functions included (Windows NT 3.x).
-int FindSpecialFolder(HWND owner, int csidl, char *path);
-
 // Tells the shell that file associations changed; nothing when the shell
 // cannot be told.
 void NotifyAssociationsChanged(void);

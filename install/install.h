@@ -4,6 +4,7 @@
 
 #include "../setup/state.h"
 #include "../common/keys.h"
+#include "../common/pathvalue.h"
 #include "../common/productfiles.h"
 #include "../common/folders.h"
 #include "../common/sha256.h"

@@ -10,7 +10,7 @@
 #include "../common/folders.h"
 #include "../common/newfolder.h"
 #include "../common/system.h"
-#include <shlobj.h>
+#include "../common/shellfolders.h"
 
 // The journal this run writes; File is 0 until it has begun and once it is settled.
 static struct {

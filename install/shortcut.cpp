@@ -1,6 +1,7 @@
 // Places the chosen Start Menu shortcut through the shell's link object.
 #include "install.h"
 #include "../common/shelllink.h"
+#include "../common/shellfolders.h"
 #include "../common/system.h"
 #include "../common/widefiles.h"
 #include "journalwriter.h"

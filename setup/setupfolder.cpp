@@ -1,9 +1,7 @@
 // Finds the folder that holds the running setup program, where the product files lie.
 #include "state.h"
-#include "../common/system.h"
 #include "../common/widefiles.h"
-
-typedef DWORD(WINAPI *ModuleNameCall)(HMODULE, LPWSTR, DWORD);
+#include "../common/folders.h"
 
 // The folder is what comes before the path's last file name, backslash
 // included, so that a drive root stays "C:\" and never becomes "C:", which
@@ -55,9 +53,7 @@ static UINT WideSetupFolder(char *folder, WCHAR *path)
 // it fits: in wide characters on Windows NT, in ANSI ones elsewhere.
 UINT FindSetupFolder(char *folder)
 {
-    ModuleNameCall wideName = SetupState.PlatformId == VER_PLATFORM_WIN32_NT
-                                  ? (ModuleNameCall)(void *)BoundFunction(CALL_GET_MODULE_FILE_NAME_W)
-                                  : NULL;
+    ModuleNameCall wideName = SetupState.PlatformId == VER_PLATFORM_WIN32_NT ? WideModuleNameCall() : NULL;
     SIZE_T unit = wideName ? sizeof(WCHAR) : 1;
     DWORD size = 256;
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size * unit);
@@ -74,11 +70,10 @@ UINT FindSetupFolder(char *folder)
             failure = IDS_NO_LOCK;
             break;
         }
-        DWORD length = wideName ? wideName(SetupState.Instance, (WCHAR *)path, size)
-                                : GetModuleFileNameA(SetupState.Instance, (char *)path, size);
-        if (length == 0) {
+        int answer = AskModulePath(SetupState.Instance, wideName, path, size);
+        if (answer == PROGRAM_PATH_FAILED) {
             failure = IDS_NO_SETUP_PATH;
-        } else if (length < size) {
+        } else if (answer == PROGRAM_PATH_READ) {
             failure = wideName ? WideSetupFolder(folder, (WCHAR *)path) : AnsiSetupFolder(folder, (char *)path, size);
         } else {
             // The path was cut to the block: grow it and ask again. The

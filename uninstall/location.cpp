@@ -8,8 +8,6 @@ char *AddName(char *end, const char *name)
 }
 
 typedef int (*ValueReader)(HKEY key, const char *value, char *to, DWORD room);
-typedef LONG(WINAPI *QueryValueCall)(HKEY, LPCWSTR, LPDWORD, LPDWORD, LPBYTE, LPDWORD);
-typedef DWORD(WINAPI *ModuleNameCall)(HMODULE, LPWSTR, DWORD);
 
 static int ReadWith(ValueReader read, HKEY root, const char *path, const char *value, char *to, DWORD room)
 {
@@ -26,37 +24,6 @@ static int ReadWith(ValueReader read, HKEY root, const char *path, const char *v
 int ReadString(HKEY root, const char *path, const char *value, char *to, DWORD room)
 {
     return ReadWith(ReadKeyText, root, path, value, to, room);
-}
-
-// The program of a command value, by its ANSI form (AnsiPathOf), at the
-// start of `to`. On Windows NT the command is read in wide characters: the
-// setup records the true name of a folder whose characters the code page
-// lacks, which an ANSI read gives with '?' or look-alikes in their place.
-static int ReadCommandProgram(HKEY key, const char *value, char *to, DWORD room)
-{
-    QueryValueCall query = (QueryValueCall)(void *)BoundFunction(CALL_REG_QUERY_VALUE_EX_W);
-    WCHAR name[MAX_PATH], text[WIDE_PATH_CHARS], *program = text, *end;
-    DWORD size = sizeof text - sizeof *text;
-    LONG result;
-
-    // Windows 95 has the wide call as a stand-in that fails as not there.
-    if (!query || !MultiByteToWideChar(CP_ACP, 0, value, -1, name, MAX_PATH)
-        || (result = query(key, name, NULL, NULL, (BYTE *)text, &size)) == ERROR_CALL_NOT_IMPLEMENTED) {
-        if (!ReadKeyText(key, value, to, room))
-            return 0;
-        CopyText(to, CommandProgram(to));
-        return 1;
-    }
-    if (result != ERROR_SUCCESS)
-        return 0;
-    text[size / sizeof *text] = 0;
-    // Quoted, as the setup writes it, the program ends at the closing quote.
-    if (*program == L'"') {
-        for (end = ++program; *end && *end != L'"'; end++)
-            ;
-        *end = 0;
-    }
-    return AnsiPathOf(to, room, program);
 }
 
 int InOwnFolder(const char *file)
@@ -79,15 +46,13 @@ int FileThere(const char *path)
 int LocateInstallation(void)
 {
     char path[FOLDER_PATH_ROOM];
+    int why;
 
     UninstallState.MessageId = IDS_NO_PROGRAM_PATH;
-    if (!ProgramPath(UninstallState.Program, MAX_PATH)) {
-        ModuleNameCall wideName = (ModuleNameCall)(void *)BoundFunction(CALL_GET_MODULE_FILE_NAME_W);
-        WCHAR wide[WIDE_PATH_CHARS];
-
+    if (!ProgramPath(UninstallState.Program, MAX_PATH, &why)) {
         // Windows NT gave the path, but its folder's name has characters the
         // code page lacks and no short form to stand for it.
-        if (wideName && wideName(NULL, wide, WIDE_PATH_CHARS) != 0)
+        if (why == PROGRAM_PATH_NO_ANSI_FORM)
             UninstallState.MessageId = IDS_NO_ANSI_FORM;
         return 0;
     }
@@ -115,7 +80,7 @@ int IsInstalled(void)
                                   && ReadWith(ReadKeyPath, HKEY_LOCAL_MACHINE, path, AppPathValue, recorded, MAX_PATH)
                                   && SameFolder(recorded, UninstallState.Folder);
     UninstallState.OtherInstallation = recordedFolder && !UninstallState.RecordedHere;
-    UninstallState.EntryHere = ReadWith(ReadCommandProgram, HKEY_LOCAL_MACHINE,
+    UninstallState.EntryHere = ReadWith(ReadKeyCommandProgram, HKEY_LOCAL_MACHINE,
                                         CurrentVersionPath(path, UninstallKey, ProductName), UninstallStringValue,
                                         recorded, sizeof recorded)
                                && InOwnFolder(recorded);

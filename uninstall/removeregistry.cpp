@@ -9,47 +9,10 @@ static const char *RootName(HKEY root)
     return root == HKEY_CURRENT_USER ? "HKEY_CURRENT_USER" : "HKEY_CLASSES_ROOT";
 }
 
-// A key and everything below it. Windows NT deletes only keys without
-// subkeys, so those go first. Returns 1 when the key is gone or never was.
-static int DeleteTree(HKEY parent, const char *path)
-{
-    char name[256];
-    HKEY key;
-    LONG opened = RegOpenKeyExA(parent, path, 0, KEY_ENUMERATE_SUB_KEYS, &key);
-
-    if (opened == ERROR_FILE_NOT_FOUND)
-        return 1;
-    if (opened != ERROR_SUCCESS)
-        return 0;
-    for (;;) {
-        DWORD size = sizeof name;
-        if (RegEnumKeyExA(key, 0, name, &size, NULL, NULL, NULL, NULL) != ERROR_SUCCESS || !DeleteTree(key, name))
-            break;
-    }
-    RegCloseKey(key);
-    return RegDeleteKeyA(parent, path) == ERROR_SUCCESS;
-}
-
 static void RemoveKey(HKEY root, const char *path)
 {
-    if (!DeleteTree(root, path))
+    if (!DeleteKey(root, path, KEY_WITH_SUBKEYS))
         NoteRemaining(RootName(root), path);
-}
-
-// Deletes a key only when nothing at all is left in it: Windows 95 would
-// take any subkeys along.
-static void RemoveIfEmpty(HKEY root, const char *path)
-{
-    HKEY key;
-    DWORD subkeys, values;
-    LONG asked;
-
-    if (RegOpenKeyExA(root, path, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
-        return;
-    asked = RegQueryInfoKeyA(key, NULL, NULL, NULL, &subkeys, NULL, NULL, &values, NULL, NULL, NULL, NULL);
-    RegCloseKey(key);
-    if (asked == ERROR_SUCCESS && subkeys == 0 && values == 0)
-        RegDeleteKeyA(root, path);
 }
 
 // Below a software key: the product's version key (or, without a version,
@@ -65,9 +28,9 @@ static void RemoveProductKeys(HKEY root, const char *software, const char *versi
         AddName(productEnd, version);
     RemoveKey(root, path);
     *productEnd = 0;
-    RemoveIfEmpty(root, path);
+    DeleteKey(root, path, KEY_ONLY_WHEN_EMPTY);
     *makerEnd = 0;
-    RemoveIfEmpty(root, path);
+    DeleteKey(root, path, KEY_ONLY_WHEN_EMPTY);
 }
 
 // From where the setup wrote it on this Windows.

@@ -157,7 +157,7 @@ static HANDLE ParseHandle(const char **text)
 static int RecordNames(char *own, const char *path)
 {
     char record[MAX_PATH], *name;
-    DWORD length = ProgramPath(own, MAX_PATH), read = 0;
+    DWORD length = ProgramPath(own, MAX_PATH, NULL), read = 0;
     HANDLE file;
 
     // Only a copy in its own folder has a record beside it; the installed

@@ -2,26 +2,22 @@
 // current user, where they point into the folder.
 #include "uninstall.h"
 #include "../common/shelllink.h"
+#include "../common/shellfolders.h"
 
 static const int StartMenus[] = { CSIDL_COMMON_STARTMENU, CSIDL_STARTMENU };
-
-typedef BOOL(WINAPI *WidePathFromIDListCall)(LPCITEMIDLIST, LPWSTR);
-typedef HRESULT(WINAPI *GetMallocCall)(IMalloc **);
 
 // The target as its item list names it: a shortcut keeps its path text too,
 // but some writers (Wine's) keep that text in ANSI characters only, with '?'
 // for what the code page lacks, while the list always holds the true names.
 static int ListedTarget(IShellLinkW *link, WCHAR *wide)
 {
-    WidePathFromIDListCall pathFromList = (WidePathFromIDListCall)(void *)BoundFunction(CALL_PATH_FROM_ID_LIST_W);
-    GetMallocCall getMalloc = (GetMallocCall)(void *)BoundFunction(CALL_GET_MALLOC);
+    IMalloc *allocator = ShellAllocator();
     LPITEMIDLIST list = NULL;
-    IMalloc *allocator;
     int found;
 
-    if (!pathFromList || !getMalloc || FAILED(getMalloc(&allocator)))
+    if (!allocator)
         return 0;
-    found = SUCCEEDED(link->GetIDList(&list)) && list && pathFromList(list, wide);
+    found = SUCCEEDED(link->GetIDList(&list)) && list && WidePathOfList(list, wide);
     if (list)
         allocator->Free(list);
     allocator->Release();

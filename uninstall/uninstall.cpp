@@ -17,23 +17,17 @@ static const char *AfterSwitch(const char *arguments, const char *wanted)
 // The switches of a removal that a user or a tool starts: /S, /LOG=file and
 // /?. Returns 0, or EXIT_COMMAND_LINE once the list of switches was shown
 // (in a quiet run, not shown).
-static UINT ReadSwitches(const char *arguments)
+static UINT ReadSwitches(void)
 {
-    char log[MAX_PATH] = "";
+    COMMANDLINE line;
+    const char *at = BeginSwitches(&line);
     SWITCHTEXT found;
     int kind;
 
-    UninstallState.Quiet = (BYTE)SwitchGiven(arguments, QuietSwitch);
-    while ((kind = ReadSwitch(&arguments, &found)) == SWITCH_READ) {
-        if (!found.Value && SwitchIs(&found, QuietSwitch))
-            continue;
-        if (!log[0] && SwitchIs(&found, LogSwitch) && CopyValue(log, sizeof log, &found))
-            continue;
-        break;
-    }
-    // The log only for a line understood whole: a path read from a line
-    // that is not may be anything.
-    if (kind == SWITCH_END && (!log[0] || OpenLog(log)))
+    UninstallState.Quiet = (BYTE)SwitchGiven(at, QuietSwitch);
+    while ((kind = ReadSwitch(&at, &found)) == SWITCH_READ && TakeSharedSwitch(&line, &found))
+        ;
+    if (SwitchesUnderstood(&line, kind))
         return 0;
     Say(IDS_UNINSTALL_SWITCHES, MB_ICONINFORMATION, NULL);
     return EXIT_COMMAND_LINE;
@@ -141,7 +135,7 @@ extern "C" void WINAPI RunUninstall(void)
     if ((finish = AfterSwitch(arguments, FinishSwitch)) != 0)
         UninstallState.Quiet = 1;
     else
-        code = ReadSwitches(arguments);
+        code = ReadSwitches();
     if (code == 0) {
         LogLine("%s: %s", UninstallTitle, GetCommandLineA());
         code = Run(finish);

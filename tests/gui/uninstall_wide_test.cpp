@@ -150,3 +150,19 @@ TEST_F(UninstallWideFolders, LookAlikeOfThisFolderRecordedForAnotherStays)
         }
     }
 }
+
+// /LOG= names a file whose name the code page lacks ("журнал.log"): the
+// removal goes on and writes its log by that name, as the setup does, where
+// the ANSI line would name "??????.log", no file at all.
+TEST_F(UninstallWideFolders, LogOfANameTheCodePageLacksIsWrittenByThatName)
+{
+    const std::wstring log = WideText(Scratch) + L"\\\u0436\u0443\u0440\u043d\u0430\u043b.log";
+    ASSERT_TRUE(InstallInProcess(Folder, VER_PLATFORM_WIN32_NT, 6, SHORTCUT_NONE));
+
+    Run = StartProgram(L"\"" + WideText(Folder) + L"\\Uninstal.exe\" /S /LOG=\"" + log + L"\"");
+    EXPECT_EQ(Finish(Run), 0);
+    const std::string logged = ReadWideBytes(log);
+    EXPECT_NE(logged.find("Exit code 0"), std::string::npos) << logged;
+    EXPECT_FALSE(DirExists(Folder));
+    ExpectNoRegistry();
+}

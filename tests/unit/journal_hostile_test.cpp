@@ -12,6 +12,7 @@
 #include "common/keys.h"
 #include "common/product.h"
 #include "common/system.h"
+#include "common/shellfolders.h"
 #include "support/access_answers.h"
 #include "support/journal_bytes.h"
 #include "support/fault.h"
