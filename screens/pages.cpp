@@ -40,18 +40,24 @@ static INT_PTR EndOnCommand(HWND page, WPARAM command, const WPARAM *ends, int c
     return FALSE;
 }
 
-INT_PTR CALLBACK WelcomePage(HWND page, UINT message, WPARAM wParam, LPARAM)
+// A page that only shows its text and ends on one of its buttons.
+static INT_PTR PlainPage(HWND page, UINT message, WPARAM wParam, const WPARAM *ends, int count)
 {
-    static const WPARAM ends[] = { IDOK, IDCANCEL };
-
     switch (message) {
     case WM_INITDIALOG:
         OpenPage(page);
         return TRUE;
     case WM_COMMAND:
-        return EndOnCommand(page, wParam, ends, ARRAY_LENGTH(ends));
+        return EndOnCommand(page, wParam, ends, count);
     }
     return FALSE;
+}
+
+INT_PTR CALLBACK WelcomePage(HWND page, UINT message, WPARAM wParam, LPARAM)
+{
+    static const WPARAM ends[] = { IDOK, IDCANCEL };
+
+    return PlainPage(page, message, wParam, ends, ARRAY_LENGTH(ends));
 }
 
 INT_PTR CALLBACK AgreementPage(HWND page, UINT message, WPARAM wParam, LPARAM)
@@ -75,14 +81,7 @@ INT_PTR CALLBACK FinishPage(HWND page, UINT message, WPARAM wParam, LPARAM)
 {
     static const WPARAM ends[] = { IDOK };
 
-    switch (message) {
-    case WM_INITDIALOG:
-        OpenPage(page);
-        return TRUE;
-    case WM_COMMAND:
-        return EndOnCommand(page, wParam, ends, ARRAY_LENGTH(ends));
-    }
-    return FALSE;
+    return PlainPage(page, message, wParam, ends, ARRAY_LENGTH(ends));
 }
 
 INT_PTR CALLBACK ProgressPanel(HWND panel, UINT message, WPARAM, LPARAM)

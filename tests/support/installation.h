@@ -157,6 +157,13 @@ struct WideShortcutInfo {
 };
 WideShortcutInfo ReadWideShortcut(int csidl);
 
+// A shell folder value as it was, put back by the classes below.
+struct SavedShellValue {
+    bool Found;
+    DWORD Type;
+    std::string Data;
+};
+
 // Points the current user's Start Menu at a folder given in wide characters
 // (User Shell Folders, which Wine's shell reads), made here; puts the shell
 // folder values back on the way out.
@@ -168,11 +175,7 @@ public:
     MovedStartMenu &operator=(const MovedStartMenu &) = delete;
 
 private:
-    struct Saved {
-        bool Found;
-        DWORD Type;
-        std::string Data;
-    } UserShellFolder, ShellFolder;
+    SavedShellValue UserShellFolder, ShellFolder;
 };
 
 // Points the current user's Start Menu at a folder that does not exist, so
@@ -185,11 +188,7 @@ public:
     LostStartMenu &operator=(const LostStartMenu &) = delete;
 
 private:
-    struct Saved {
-        bool Found;
-        DWORD Type;
-        std::string Data;
-    } UserShellFolder, ShellFolder;
+    SavedShellValue UserShellFolder, ShellFolder;
     std::string Parent;   // exists, but holds no Start Menu
 };
 
