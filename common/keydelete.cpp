@@ -2,19 +2,33 @@
 #include "keydelete.h"
 #include "keys.h"
 
+// On Windows NT a key may be a link to another key, and a program without
+// administrator rights may make one below a key it can write, leading to a
+// key only administrators may change. Such a key is opened as itself, never
+// through; the Windows 95 family has no links and takes no such option.
+static int IsLink(HKEY key)
+{
+    DWORD type;
+
+    return RegQueryValueExA(key, "SymbolicLinkValue", NULL, &type, NULL, NULL) == ERROR_SUCCESS && type == REG_LINK;
+}
+
 int DeleteKey(HKEY parent, const char *path, KeyDeletion how)
 {
     char name[KEY_NAME_ROOM];
     DWORD size, subkeys, values;
     HKEY key;
-    LONG result = RegOpenKeyExA(parent, path, 0, KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS, &key);
+    DWORD options = GetVersion() & 0x80000000 ? 0 : REG_OPTION_OPEN_LINK;
+    LONG result = RegOpenKeyExA(parent, path, options, KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS, &key);
 
     if (result == ERROR_FILE_NOT_FOUND)
         return 1;
     if (result != ERROR_SUCCESS)
         return 0;
     result = RegQueryInfoKeyA(key, NULL, NULL, NULL, &subkeys, NULL, NULL, &values, NULL, NULL, NULL, NULL);
-    if (result != ERROR_SUCCESS || (how == KEY_ONLY_WHEN_EMPTY && (subkeys != 0 || values != 0))) {
+    // A link stays, and nothing beyond it is touched.
+    if (result != ERROR_SUCCESS || (options && IsLink(key))
+        || (how == KEY_ONLY_WHEN_EMPTY && (subkeys != 0 || values != 0))) {
         // RegDeleteKeyA on the Windows 95 family deletes a key whole.
         RegCloseKey(key);
         return 0;
