@@ -58,6 +58,19 @@ const void *UnelevatedUser(void)
     return group == end ? ProcessUser() : NULL;
 }
 
+int AccountRights(void)
+{
+    DWORD type[1];
+
+    if (!UnelevatedUser())
+        return RIGHTS_ADMINISTRATOR;
+    // Only Windows Vista and later answer this; an administrator's account
+    // that runs without its rights is told apart from a user's there.
+    return ReadToken(TokenElevationType, type, sizeof type) && type[0] == TokenElevationTypeLimited
+               ? RIGHTS_ELEVATABLE
+               : RIGHTS_STANDARD;
+}
+
 const void *ProcessUser(void)
 {
     static DWORD token[(sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE) / 4];

@@ -33,6 +33,13 @@ PSECURITY_DESCRIPTOR PrivateDescriptor(DWORD *room, const void *owner, const voi
 // and later before elevation), or not at all. NULL when it can, and when
 // the token cannot be read.
 const void *UnelevatedUser(void);
+// What the process may write for all users on Windows 2000 and later: all
+// of it now; nothing until Windows asks the administrator whose account it
+// runs as for consent (Windows Vista and later before elevation); or
+// nothing, the account being a user's, until an administrator gives a
+// password.
+enum { RIGHTS_ADMINISTRATOR, RIGHTS_ELEVATABLE, RIGHTS_STANDARD };
+int AccountRights(void);
 // The account the process runs as, elevated or not; NULL when its token
 // cannot be read.
 const void *ProcessUser(void);

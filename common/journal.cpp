@@ -43,19 +43,19 @@ static int RemoveFolder(const char *folder)
 // The journal of a run in progress is named in a key that every Windows
 // has: one of the product's own would have to be made first, and its mere
 // existence tells of an earlier installation.
-int OpenJournalKey(REGSAM access, HKEY *key)
+int OpenJournalKey(int scope, REGSAM access, HKEY *key)
 {
     char path[CURRENT_VERSION_ROOM];
 
     CurrentVersionPath(path, 0, 0);
-    return RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, access, key) == ERROR_SUCCESS;
+    return RegOpenKeyExA(ScopeRoot(scope), path, 0, access, key) == ERROR_SUCCESS;
 }
 
-void ForgetJournal(void)
+void ForgetJournal(int scope)
 {
     HKEY key;
 
-    if (OpenJournalKey(KEY_SET_VALUE, &key)) {
+    if (OpenJournalKey(scope, KEY_SET_VALUE, &key)) {
         RegDeleteValueA(key, JournalValue);
         RegCloseKey(key);
     }
@@ -344,7 +344,7 @@ static int UndoRecord(const RECORDHEAD *head, const SCOPE *scope, SETTLING *sett
 
     switch (head->Kind) {
     case RECORD_KEYS:
-        RestoreKeys((const BYTE *)path, head->Size,
+        RestoreKeys((const BYTE *)path, head->Size, settling->Scope,
                     version & 0x80000000 ? VER_PLATFORM_WIN32_WINDOWS : VER_PLATFORM_WIN32_NT, LOBYTE(version),
                     SameUser(scope));
         return 1;
@@ -454,11 +454,11 @@ static void Finish(const RECORDS *records, SETTLING *settling)
 
 // Deletes a settled journal, then its folder, then its name: a run cut off
 // in between finds the name of a journal that is gone.
-static void DeleteJournal(const char *path)
+static void DeleteJournal(const char *path, int scope)
 {
     DeleteFileA(path);
     ForgetJournalFolder(path);
-    ForgetJournal();
+    ForgetJournal(scope);
 }
 
 // Settles the journal open in `file`: made final when the run was done,
@@ -501,7 +501,7 @@ int SettleJournal(HANDLE file, const char *path, int done, SETTLING *settling)
         LogLine("Left as it is: %s", path);
         return 0;
     }
-    DeleteJournal(path);
+    DeleteJournal(path, settling->Scope);
     if (!done && madeFolder[0])
         RemoveMadeFolder(madeFolder);
     return 1;
@@ -538,15 +538,19 @@ static int JournalShaped(const char *path)
 
 // On Windows NT, only SYSTEM and Administrators may have written the
 // journal and its folder, or changed either since; the Windows 95 family
-// has no access lists.
-static int OnlyAdministratorsWrote(const char *path)
+// has no access lists. The current user's own journal may be that user's
+// too, but only to a run without an administrator's rights: a process of
+// the account that is not elevated could have written it, and must not
+// steer one that is.
+static int OnlyTrustedWrote(const char *path, int scope)
 {
     char folder[JOURNAL_PATH_ROOM];
+    const void *user = scope == FOR_CURRENT_USER ? UnelevatedUser() : NULL;
 
     if (!IsWindowsNt())
         return 1;
     FolderOf(folder, path, FOLDER_ALONE);
-    return WhoMayChangePath(folder, NULL) == ACCESS_PRIVATE && WhoMayChangePath(path, NULL) == ACCESS_PRIVATE;
+    return WhoMayChangePath(folder, user) == ACCESS_PRIVATE && WhoMayChangePath(path, user) == ACCESS_PRIVATE;
 }
 
 // Settles the journal the registry names. 1 when settled or none is
@@ -569,10 +573,10 @@ static int Recover(const char *path, SETTLING *settling)
         if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND)
             return 0;
         ForgetJournalFolder(path);
-        ForgetJournal();
+        ForgetJournal(settling->Scope);
         return 1;
     }
-    if (!OnlyAdministratorsWrote(path)) {
+    if (!OnlyTrustedWrote(path, settling->Scope)) {
         LogLine("Others could have written it, left as it is: %s", path);
         CloseHandle(file);
         return 0;
@@ -588,14 +592,14 @@ static int Recover(const char *path, SETTLING *settling)
     return SettleJournal(file, path, 0, settling);
 }
 
-int RecoverJournal(const char *running, char *journal)
+int RecoverJournal(int scope, const char *running, char *journal)
 {
-    SETTLING settling = { running, 0, 0 };
+    SETTLING settling = { running, 0, 0, scope };
     HKEY key;
     int named = 0, settled = 1;
 
     journal[0] = 0;
-    if (OpenJournalKey(KEY_QUERY_VALUE, &key)) {
+    if (OpenJournalKey(scope, KEY_QUERY_VALUE, &key)) {
         named = ReadKeyPath(key, JournalValue, journal, JOURNAL_PATH_ROOM);
         RegCloseKey(key);
     }

@@ -26,11 +26,13 @@
 // Administrators may change, made for each run under a name no other
 // program can foresee, in the folder for all users' program data (else the
 // Windows folder); a value of the machine's CurrentVersion key names it.
-// Opens that key; 1 when open.
-int OpenJournalKey(REGSAM access, HKEY *key);
-// Deletes the value that names the journal, and the journal's folder when
-// it is empty.
-void ForgetJournal(void);
+// A run for the current user alone keeps it in that user's local
+// application data, where only that user, SYSTEM and Administrators may
+// change it, named in the user's CurrentVersion key. Opens the scope's
+// key (InstallScope); 1 when open.
+int OpenJournalKey(int scope, REGSAM access, HKEY *key);
+// Deletes the value that names the journal.
+void ForgetJournal(int scope);
 void ForgetJournalFolder(const char *path);
 
 // The name a file goes aside by while the run may still be undone: its
@@ -42,12 +44,14 @@ int NoFileAt(const char *path);
 
 // What settling a journal needs to know and tells besides. In: the
 // program that settles it (or 0), which Windows lets neither be deleted
-// nor replaced while it runs. Out: whether that program is a file the run
-// made, and whether a folder to remove once done had to stay.
+// nor replaced while it runs, and the run's scope (InstallScope). Out:
+// whether that program is a file the run made, and whether a folder to
+// remove once done had to stay.
 struct SETTLING {
     const char *Running;
     int RunningMade;
     int FolderStayed;
+    int Scope;
 };
 // Settles the journal open in `file` at `path` and closes it: made final
 // when the run was done (`done`, or its last record says so), else undone
@@ -58,10 +62,11 @@ int SettleJournal(HANDLE file, const char *path, int done, SETTLING *settling);
 // Removes a folder the run made, when it is empty.
 void RemoveMadeFolder(const char *folder);
 
-// Before a run changes anything: finishes the run the registry names as in
-// progress, by undoing it, or by making it final when it was done. Only a
-// journal that nobody but SYSTEM and Administrators could have written or
-// changed is acted on, only when every record keeps to that run's scope,
+// Before a run changes anything: finishes the run of that scope the
+// registry names as in progress, by undoing it, or by making it final when
+// it was done. Only a journal that nobody but SYSTEM and Administrators (and,
+// for the current user alone in a run without an administrator's rights,
+// that user) could have written or changed is acted on, only when every record keeps to that run's scope,
 // and only so far as a size and depth limit allow; any other is left as it
 // is, with its path in `journal` (JOURNAL_PATH_ROOM bytes), and so is one
 // a change of which could not be undone (a file held open). `running` (may
@@ -70,6 +75,6 @@ void RemoveMadeFolder(const char *folder);
 // deleted. Tells whether a journal stays, or whether the program running
 // was a file that run made.
 enum { RECOVERY_UNSETTLED, RECOVERY_SETTLED, RECOVERY_RUNNING_LEFT };
-int RecoverJournal(const char *running, char *journal);
+int RecoverJournal(int scope, const char *running, char *journal);
 
 #endif

@@ -110,7 +110,7 @@ int SavedKeysWellFormed(const BYTE *saved, DWORD size)
     return 1;
 }
 
-void RestoreKeys(const BYTE *saved, DWORD size, DWORD platformId, DWORD majorVersion, int sameUser)
+void RestoreKeys(const BYTE *saved, DWORD size, int scope, DWORD platformId, DWORD majorVersion, int sameUser)
 {
     const BYTE *trees[PRODUCT_KEYS];
     DWORD existed[PRODUCT_KEYS];
@@ -122,7 +122,7 @@ void RestoreKeys(const BYTE *saved, DWORD size, DWORD platformId, DWORD majorVer
             return;
     // Back in reverse, subkeys before their parents.
     for (int index = PRODUCT_KEYS; index-- > 0;) {
-        HKEY root = ProductKeyPath(index, platformId, majorVersion, path);
+        HKEY root = ProductKeyPath(index, scope, platformId, majorVersion, path);
         if (root == HKEY_CURRENT_USER && !sameUser)
             continue;
         if (IsSharedParent(index)) {

@@ -13,6 +13,7 @@ int SavedKeysWellFormed(const BYTE *saved, DWORD size);
 // product's own that did not exist goes, with what was written below it
 // since; a shared parent that did not exist goes only when empty. The
 // user's keys only when `sameUser` (the account that saved them runs).
-void RestoreKeys(const BYTE *saved, DWORD size, DWORD platformId, DWORD majorVersion, int sameUser);
+// The keys are the scope's (InstallScope).
+void RestoreKeys(const BYTE *saved, DWORD size, int scope, DWORD platformId, DWORD majorVersion, int sameUser);
 
 #endif

@@ -39,6 +39,11 @@ int ReadKeyText(HKEY key, const char *value, char *to, DWORD room)
     return 1;
 }
 
+HKEY ScopeRoot(int scope)
+{
+    return scope == FOR_CURRENT_USER ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
+}
+
 char *CurrentVersionPath(char *to, const char *key, const char *entry)
 {
     const char *below[] = { key, entry };
@@ -52,19 +57,20 @@ char *CurrentVersionPath(char *to, const char *key, const char *entry)
     return to;
 }
 
-HKEY AssociationKey(DWORD platformId, DWORD majorVersion, const char *name, char *to)
+HKEY AssociationKey(int scope, DWORD platformId, DWORD majorVersion, const char *name, char *to)
 {
     if (platformId == VER_PLATFORM_WIN32_NT && majorVersion >= 5) {
-        JoinPath(to, MachineClassesKey, name);
-        return HKEY_LOCAL_MACHINE;
+        JoinPath(to, ClassesKey, name);
+        return ScopeRoot(scope);
     }
     CopyText(to, name);
     return HKEY_CLASSES_ROOT;
 }
 
-HKEY ProductKeyPath(int key, DWORD platformId, DWORD majorVersion, char *to)
+HKEY ProductKeyPath(int key, int scope, DWORD platformId, DWORD majorVersion, char *to)
 {
-    int user = key == KEY_USER_MAKER || key == KEY_USER_PRODUCT;
+    int user = key == KEY_USER_MAKER || key == KEY_USER_PRODUCT || scope == FOR_CURRENT_USER;
+    HKEY root = ScopeRoot(scope);
 
     switch (key) {
     case KEY_MAKER:
@@ -77,17 +83,17 @@ HKEY ProductKeyPath(int key, DWORD platformId, DWORD majorVersion, char *to)
         return user ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
     case KEY_APP_PATH:
         CurrentVersionPath(to, AppPathsKey, ProgramFile);
-        return HKEY_LOCAL_MACHINE;
+        return root;
     case KEY_UNINSTALL_LIST:
         CurrentVersionPath(to, UninstallKey, 0);
-        return HKEY_LOCAL_MACHINE;
+        return root;
     case KEY_UNINSTALL_ENTRY:
         CurrentVersionPath(to, UninstallKey, ProductName);
-        return HKEY_LOCAL_MACHINE;
+        return root;
     case KEY_EXTENSION:
-        return AssociationKey(platformId, majorVersion, SettingsExtension, to);
+        return AssociationKey(scope, platformId, majorVersion, SettingsExtension, to);
     default:
-        return AssociationKey(platformId, majorVersion, ProductName, to);
+        return AssociationKey(scope, platformId, majorVersion, ProductName, to);
     }
 }
 

@@ -23,35 +23,42 @@ int OpenKey(HKEY parent, const char *name, REGSAM access, HKEY *keys, int *opene
 // and `to` then holds no text to read.
 int ReadKeyText(HKEY key, const char *value, char *to, DWORD room);
 
-// SOFTWARE\Microsoft\Windows\CurrentVersion, below HKEY_LOCAL_MACHINE,
+// For whom an installation is: every user of the machine, its keys below
+// HKEY_LOCAL_MACHINE; or the account that runs the setup alone, its keys
+// below that user's HKEY_CURRENT_USER (Windows 2000 and later).
+enum InstallScope { FOR_ALL_USERS, FOR_CURRENT_USER };
+HKEY ScopeRoot(int scope);
+
+// SOFTWARE\Microsoft\Windows\CurrentVersion, below the scope's root,
 // and below it a key and an entry of that key when given (either may be
 // 0); returns to. The key alone takes CURRENT_VERSION_ROOM bytes.
 #define CURRENT_VERSION_ROOM 48
 char *CurrentVersionPath(char *to, const char *key, const char *entry);
 
-// The root and the path below it of a key of the machine's file
-// associations (the extension or the file type) on that platform and major
-// version. Windows 2000 and later write through HKEY_CLASSES_ROOT into the
-// current user's classes when the user has a key of that name, so there it
-// is HKEY_LOCAL_MACHINE and "Software\Classes\<name>"; before, the classes
-// root is the machine's own key, and the path is the name alone. `to` holds
+// The root and the path below it of a key of the scope's file associations
+// (the extension or the file type) on that platform and major version.
+// Windows 2000 and later write through HKEY_CLASSES_ROOT into the current
+// user's classes when the user has a key of that name, so there it is the
+// scope's root and "Software\Classes\<name>"; before, the classes root is
+// the machine's own key, and the path is the name alone. `to` holds
 // ASSOCIATION_KEY_ROOM bytes.
-#define ASSOCIATION_KEY_ROOM (sizeof MachineClassesKey + sizeof ProductName)
-HKEY AssociationKey(DWORD platformId, DWORD majorVersion, const char *name, char *to);
+#define ASSOCIATION_KEY_ROOM (sizeof ClassesKey + sizeof ProductName)
+HKEY AssociationKey(int scope, DWORD platformId, DWORD majorVersion, const char *name, char *to);
 
 // The registry keys an installation writes, each by its fixed root and
 // path, parents before their subkeys: saved before a run changes any of
 // them and put back by its undo. A shared parent is someone else's too (the
 // maker's other products, every program's uninstall entries): only whether
-// it existed counts. The user's keys are those of the account that runs.
+// it existed counts. The user's keys are those of the account that runs;
+// for the current user alone, the product's keys are among them.
 enum ProductKey {
     KEY_MAKER, KEY_PRODUCT, KEY_APP_PATH, KEY_UNINSTALL_LIST, KEY_UNINSTALL_ENTRY, KEY_USER_MAKER,
     KEY_USER_PRODUCT, KEY_EXTENSION, KEY_FILE_TYPE, PRODUCT_KEYS
 };
 #define PRODUCT_KEY_ROOM 160
-// The key's root, and its path in `to` (PRODUCT_KEY_ROOM bytes) on that
-// platform and major version.
-HKEY ProductKeyPath(int key, DWORD platformId, DWORD majorVersion, char *to);
+// The key's root, and its path in `to` (PRODUCT_KEY_ROOM bytes) for that
+// scope on that platform and major version.
+HKEY ProductKeyPath(int key, int scope, DWORD platformId, DWORD majorVersion, char *to);
 int IsSharedParent(int key);
 
 #endif

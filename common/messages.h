@@ -28,4 +28,9 @@
 #define IDS_JOURNAL_KEPT       226
 #define JOURNAL_KEPT_TEXT      "An interrupted installation of " PRODUCT_NAME " could not be finished or undone; its record stays in %s. Close " PRODUCT_NAME " and try again. If this comes back, an administrator may delete that file, which leaves the installation as it is."
 
+/* An installation or removal for all users needs an administrator's
+   rights, and Windows was asked for them in vain: nothing was changed. */
+#define IDS_ELEVATION_REFUSED  229
+#define ELEVATION_REFUSED_TEXT "Only an administrator can change " PRODUCT_NAME " for all users of this computer, and no administrator's rights were given. Nothing was changed."
+
 #endif

@@ -20,6 +20,8 @@ inline constexpr char MakerName[] = PRODUCT_MAKER;
 inline constexpr char VersionName[] = PRODUCT_VERSION;
 inline constexpr char ProductFolder[] = "\\" PRODUCT_NAME;
 inline constexpr char FallbackInstallDir[] = "C:\\" PRODUCT_NAME;
+// Below the user's local application data, where a user's own programs go.
+inline constexpr char UserProgramsFolder[] = "\\Programs";
 
 inline constexpr char LicenseFile[] = "License.txt";
 inline constexpr char ProgramFile[] = PROGRAM;
@@ -62,8 +64,9 @@ inline constexpr char QuietUninstallStringValue[] = "QuietUninstallString";
 inline constexpr char SettingsKey[] = "Settings";
 inline constexpr const char *WindowPositionValues[] = { "WindowLeft", "WindowTop" };
 // Windows 2000 and later keep the machine's file associations here, below
-// HKEY_LOCAL_MACHINE; HKEY_CLASSES_ROOT is that key merged with the user's.
-inline constexpr char MachineClassesKey[] = "Software\\Classes";
+// HKEY_LOCAL_MACHINE, and each user's below HKEY_CURRENT_USER;
+// HKEY_CLASSES_ROOT is the two merged, the user's first.
+inline constexpr char ClassesKey[] = "Software\\Classes";
 inline constexpr char SettingsExtension[] = ".tsl";
 inline constexpr char FileTypeDescription[] = PRODUCT_NAME " File";
 inline constexpr char DefaultIconKey[] = "DefaultIcon";

@@ -7,6 +7,7 @@ typedef HRESULT(WINAPI *SpecialFolderLocationCall)(HWND, int, LPITEMIDLIST *);
 typedef BOOL(WINAPI *PathFromIDListCall)(LPCITEMIDLIST, LPSTR);
 typedef BOOL(WINAPI *WidePathFromIDListCall)(LPCITEMIDLIST, LPWSTR);
 typedef HRESULT(WINAPI *GetMallocCall)(IMalloc **);
+typedef HRESULT(WINAPI *KnownFolderListCall)(REFGUID, DWORD, HANDLE, LPITEMIDLIST *);
 
 IMalloc *ShellAllocator(void)
 {
@@ -23,20 +24,14 @@ int WidePathOfList(LPCITEMIDLIST list, WCHAR *path)
     return pathFromList && pathFromList(list, path);
 }
 
-int FindSpecialFolder(HWND owner, int csidl, char *path)
+// The path of an item list the shell gave, which is then freed.
+static int PathOfGivenList(LPITEMIDLIST list, char *path)
 {
-    SpecialFolderLocationCall location = (SpecialFolderLocationCall)(void *)BoundFunction(CALL_SPECIAL_FOLDER_LOCATION);
     PathFromIDListCall pathFromList = (PathFromIDListCall)(void *)BoundFunction(CALL_PATH_FROM_ID_LIST);
     WCHAR wide[MAX_PATH];
-    LPITEMIDLIST list = NULL;
     IMalloc *allocator;
     int found;
 
-    // All three or none: a list that could not be freed is not asked for.
-    if (!location || !pathFromList || !BoundFunction(CALL_GET_MALLOC))
-        return 0;
-    if (FAILED(location(owner, csidl, &list)) || !list)
-        return 0;
     // Windows NT gives the folder exactly only in wide characters (a user
     // name the code page lacks); Windows 95 has no wide form.
     if (WidePathOfList(list, wide))
@@ -48,4 +43,31 @@ int FindSpecialFolder(HWND owner, int csidl, char *path)
         allocator->Release();
     }
     return found;
+}
+
+// All three or none: a list that could not be freed is not asked for.
+static int CanFindFolders(void)
+{
+    return BoundFunction(CALL_PATH_FROM_ID_LIST) && BoundFunction(CALL_GET_MALLOC);
+}
+
+int FindSpecialFolder(HWND owner, int csidl, char *path)
+{
+    SpecialFolderLocationCall location = (SpecialFolderLocationCall)(void *)BoundFunction(CALL_SPECIAL_FOLDER_LOCATION);
+    LPITEMIDLIST list = NULL;
+
+    if (!location || !CanFindFolders() || FAILED(location(owner, csidl, &list)) || !list)
+        return 0;
+    return PathOfGivenList(list, path);
+}
+
+int FindKnownFolder(const GUID *folder, char *path)
+{
+    KnownFolderListCall known = (KnownFolderListCall)(void *)BoundFunction(CALL_KNOWN_FOLDER_LIST);
+    LPITEMIDLIST list = NULL;
+
+    // Made when missing, as Windows makes it for the first program that asks.
+    if (!known || !CanFindFolders() || FAILED(known(*folder, KF_FLAG_CREATE, NULL, &list)) || !list)
+        return 0;
+    return PathOfGivenList(list, path);
 }

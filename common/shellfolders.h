@@ -10,6 +10,8 @@
 // Returns 1 when found, 0 on any failure, a system without the shell's
 // folder functions included (Windows NT 3.x).
 int FindSpecialFolder(HWND owner, int csidl, char *path);
+// The same of a known folder (Windows Vista and later), made when missing.
+int FindKnownFolder(const GUID *folder, char *path);
 
 // The shell's allocator, which frees the item lists the shell hands out;
 // NULL when the shell has none. A list that could not be freed is never

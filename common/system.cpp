@@ -16,13 +16,13 @@ static constexpr char BoundNames[] =
     "SetDefaultDllDirectories\0MoveFileExA\0GetTempPath2W\0GetFileInformationByHandle\0"
     "FindFirstFileW\0FindNextFileW\0MoveFileW\0GetModuleFileNameW\0"
     "GetShortPathNameW\0GetLongPathNameW\0GetTempPathW\0GetCommandLineW\0"
-    "CreateDirectoryW\0CreateFileW\0GetFileAttributesW\0RemoveDirectoryW\0"
+    "CreateDirectoryW\0CreateFileW\0GetFileAttributesW\0RemoveDirectoryW\0GetCurrentDirectoryW\0"
     "CreateBoundaryDescriptorW\0AddSIDToBoundaryDescriptor\0CreatePrivateNamespaceW\0OpenPrivateNamespaceW\0"
     "OpenProcessToken\0GetTokenInformation\0SetSecurityDescriptorControl\0SystemFunction036\0"
     "GetFileSecurityA\0SetFileSecurityA\0GetKernelObjectSecurity\0"
     "RegQueryValueExW\0RegSetValueExW\0"
     "SHGetSpecialFolderLocation\0SHGetPathFromIDListA\0SHGetPathFromIDListW\0SHGetMalloc\0"
-    "SHChangeNotify\0"
+    "SHChangeNotify\0SHGetKnownFolderIDList\0ShellExecuteExW\0"
     "RmStartSession\0RmRegisterResources\0RmGetList\0RmEndSession";
 static constexpr int NamesIn(const char *names, int room)
 {

@@ -6,6 +6,8 @@
 static const char PassiveSwitch[] = "P";
 static const char ShortcutSwitch[] = "SHORTCUT";
 static const char FolderSwitch[] = "D";
+// In the order of FOR_ALL_USERS, FOR_CURRENT_USER.
+static const char *const ScopeSwitches[] = { "ALLUSERS", "CURRENTUSER" };
 // In the order of SHORTCUT_ALL_USERS, SHORTCUT_CURRENT_USER, SHORTCUT_NONE.
 static const char *const ShortcutValues[] = { "all", "user", "none" };
 
@@ -17,6 +19,20 @@ static BYTE ShortcutOf(const SWITCHTEXT *found)
     for (BYTE i = 0; found->Value && i < ARRAY_LENGTH(ShortcutValues); i++)
         if (SwitchIs(&value, ShortcutValues[i]))
             return i + 1;
+    return 0;
+}
+
+// /ALLUSERS or /CURRENTUSER: 0 for anything else, and for the one once the
+// other was given.
+static int TakeScope(const SWITCHTEXT *found)
+{
+    for (BYTE scope = 0; scope < ARRAY_LENGTH(ScopeSwitches); scope++)
+        if (SwitchIs(found, ScopeSwitches[scope])) {
+            if (SetupState.GivenScope && SetupState.GivenScope != scope + 1)
+                return 0;
+            SetupState.GivenScope = scope + 1;
+            return 1;
+        }
     return 0;
 }
 
@@ -49,14 +65,19 @@ UINT ReadCommandLine(void)
         }
         if (SwitchIs(&found, ShortcutSwitch) && (SetupState.GivenShortcut = ShortcutOf(&found)) != 0)
             continue;
+        if (!found.Value && TakeScope(&found))
+            continue;
         break;   // /? among them
     }
+    // Only an installation for all users has a shortcut for all users.
+    if (SetupState.GivenScope == 1 + FOR_CURRENT_USER && SetupState.GivenShortcut == 1 + SHORTCUT_ALL_USERS)
+        kind = SWITCH_MALFORMED;
     return SwitchesUnderstood(&line, kind) ? 0 : EXIT_COMMAND_LINE;
 }
 
 void ShowSwitches(void)
 {
-    char text[512];
+    char text[768];
 
     if (SetupState.RunMode == RUN_QUIET)
         return;

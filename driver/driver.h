@@ -15,6 +15,14 @@ UINT CheckWindowsVersion(void);
 UINT ReadCommandLine(void);
 void ShowSwitches(void);
 
+// For whom the run installs, into SetupState.Scope: 0 to go on; the
+// message of what ends the run (IDS_NO_USER_SCOPE, IDS_ELEVATION_REFUSED);
+// or RUN_ELEVATED once a copy of this program with an administrator's
+// rights did the run, its exit code in *elevatedExit. Before anything
+// shows: the copy's backdrop is the only one.
+#define RUN_ELEVATED 3
+UINT ChooseScope(DWORD *elevatedExit);
+
 // The installation is done: what went aside goes, and with it the earlier
 // installation's folder, or a box says why that folder stays.
 void CommitInstallation(HWND owner);

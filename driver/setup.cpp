@@ -97,7 +97,7 @@ static UINT Install(const char *setupFolder)
     UINT failure;
 
     LogLine("Install folder: %s", SetupState.InstallPath);
-    switch (BeginJournal(SetupState.InstallPath, SetupState.FolderMade, SetupState.PlatformId, SetupState.MajorVersion)) {
+    switch (BeginJournal(SetupState.Scope, SetupState.InstallPath, SetupState.FolderMade, SetupState.PlatformId, SetupState.MajorVersion)) {
     case JOURNAL_FILE_FAILED:
         return IDS_NO_ACCESS_DIR;
     case JOURNAL_REGISTRY_FAILED:
@@ -118,16 +118,18 @@ static UINT Install(const char *setupFolder)
 }
 
 // The whole run after the DLL search is safe; returns 0 when it ended as the
-// user chose, RUN_CANCELLED when the user left a page, or the message of the
-// step that failed.
+// user chose, RUN_CANCELLED when the user left a page, RUN_ELEVATED when a
+// copy of it did the run, or the message of the step that failed.
 #define RUN_CANCELLED 1
-static UINT Run(void)
+static UINT Run(DWORD *elevatedExit)
 {
     // The insert of a failure's message, read when the run has ended.
     static char journal[JOURNAL_PATH_ROOM];
     char setupFolder[SETUP_FOLDER_ROOM];
-    UINT failure = 0;
+    UINT failure;
 
+    if ((failure = ChooseScope(elevatedExit)) != 0)
+        return failure;
     // Before anything shows: a second run changes nothing, and does not
     // cover the first one's pages with its backdrop.
     if (!BeginOnlyRun())
@@ -138,10 +140,13 @@ static UINT Run(void)
         failure = CheckWindowsVersion();
     // A run cut off by a power cut or a killed process is put back first;
     // nothing else changes while its journal stays.
-    if (!failure && RecoverJournal(NULL, journal) == RECOVERY_UNSETTLED) {
+    if (!failure && RecoverJournal(SetupState.Scope, NULL, journal) == RECOVERY_UNSETTLED) {
         SetupState.StepMessageInsert = journal;
         failure = IDS_JOURNAL_KEPT;
     }
+    // One installation on the machine: the other scope's stays as it is.
+    if (!failure)
+        failure = RefuseOtherScope();
     // The Windows 95 family has no Start Menu for all users.
     if (!failure && SetupState.GivenShortcut == 1 + SHORTCUT_ALL_USERS
         && SetupState.PlatformId != VER_PLATFORM_WIN32_NT)
@@ -191,6 +196,7 @@ static void ReportEnd(UINT failure)
 extern "C" void WINAPI RunSetup(void)
 {
     char local[LOCAL_REDIRECT_ROOM];
+    DWORD elevatedExit = 0;
     UINT failure, code;
 
     HardenDllSearch();
@@ -202,7 +208,12 @@ extern "C" void WINAPI RunSetup(void)
         if ((SetupState.StepMessageInsert = LocalRedirection(local)) != 0)
             failure = IDS_LOCAL_REDIRECT;
         else
-            failure = Run();
+            failure = Run(&elevatedExit);
+    }
+    if (failure == RUN_ELEVATED) {
+        LogLine("The run with an administrator's rights ended with %lu", elevatedExit);
+        CloseLog();
+        ExitProcess(elevatedExit);
     }
     ReportEnd(failure);
     if (SetupState.AgreementText)

@@ -3,6 +3,7 @@
 #include "../common/system.h"
 #include "../common/widefiles.h"
 #include "../common/access.h"
+#include "../common/shellfolders.h"
 
 typedef DWORD(WINAPI *LongPathCall)(LPCWSTR, LPWSTR, DWORD);
 
@@ -22,12 +23,35 @@ int TrueInstallFolder(WCHAR *to)
     return length != 0 && length < WIDE_PATH_CHARS && !ExactAnsiText(exact, sizeof exact, to) ? (int)length : 0;
 }
 
+// The known folder of the programs a user installs alone (Windows 7 and
+// later), else where Windows 7 puts it: Programs in the user's local
+// application data, made when missing. MAX_PATH bytes.
+static const GUID UserProgramFiles = { 0x5cd7aee2, 0x2219, 0x4a67, { 0xb8, 0x5d, 0x6c, 0x9c, 0xe1, 0x56, 0x60, 0xcb } };
+static int FindUserPrograms(char *to)
+{
+    if (FindKnownFolder(&UserProgramFiles, to))
+        return 1;
+    if (!FindSpecialFolder(NULL, CSIDL_LOCAL_APPDATA, to) || lstrlenA(to) + sizeof UserProgramsFolder > MAX_PATH)
+        return 0;
+    DropTrailingBackslash(to);
+    AppendText(to, UserProgramsFolder);
+    CreateDirectoryA(to, NULL);
+    return 1;
+}
+
 void DefaultInstallDir(void)
 {
     // SOFTWARE, Microsoft and Windows, then CurrentVersion.
     HKEY keys[1 + CURRENT_VERSION_DEPTH];
     int opened = 0, found = 0;
 
+    if (SetupState.Scope == FOR_CURRENT_USER) {
+        if (FindUserPrograms(SetupState.InstallPath))
+            AppendText(SetupState.InstallPath, ProductFolder);
+        else
+            CopyText(SetupState.InstallPath, FallbackInstallDir);
+        return;
+    }
     if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, MachineSoftwareKey, 0, KEY_ENUMERATE_SUB_KEYS, &keys[0]) == ERROR_SUCCESS)
         opened = 1 + OpenKeyChain(keys[0], CurrentVersionChain, CURRENT_VERSION_DEPTH - 1, KEY_ENUMERATE_SUB_KEYS,
                                   keys + 1);
@@ -60,12 +84,16 @@ void ProposeInstallDir(void)
     }
 }
 
+int AllUsersShortcutAllowed(void)
+{
+    return SetupState.PlatformId == VER_PLATFORM_WIN32_NT && SetupState.Scope == FOR_ALL_USERS;
+}
+
 BYTE ProposedShortcut(void)
 {
     if (SetupState.GivenShortcut)
         return SetupState.GivenShortcut - 1;
-    // Shortcuts for all users exist only on the NT family.
-    return SetupState.PlatformId == VER_PLATFORM_WIN32_NT ? SHORTCUT_ALL_USERS : SHORTCUT_CURRENT_USER;
+    return AllUsersShortcutAllowed() ? SHORTCUT_ALL_USERS : SHORTCUT_CURRENT_USER;
 }
 
 typedef DWORD(WINAPI *AttributesCall)(LPCWSTR);

@@ -27,6 +27,9 @@ void DefaultInstallDir(void);
 // shortcut for all users, else the current user's.
 void ProposeInstallDir(void);
 BYTE ProposedShortcut(void);
+// Only the NT family has a Start Menu for all users, and only an
+// installation for all users puts a shortcut there.
+int AllUsersShortcutAllowed(void);
 // A run without pages takes them as the page would on Next.
 UINT TakeProposedChoices(void);
 // Checks the typed InstallPath and creates the folder when it is missing.
@@ -67,6 +70,10 @@ int TrueInstallFolder(WCHAR *to);
 // PREVIOUS_PATH_ROOM bytes; 0 when none is recorded from a drive's root.
 #define PREVIOUS_PATH_ROOM (MAX_PATH + 1)
 int FindPreviousInstall(char *oldPath);
+// Before anything changes: an installation for the other scope's users
+// (InstallScope) stays as it is, and this run installs nothing:
+// IDS_OTHER_SCOPE, naming for whom and where it is.
+UINT RefuseOtherScope(void);
 // Tells whether a folder is the one this setup program runs from: its
 // product files are then the setup's own and must not be deleted.
 int IsSetupFolder(const char *folder);

@@ -15,6 +15,7 @@
 // The journal this run writes; File is 0 until it has begun and once it is settled.
 static struct {
     HANDLE File;
+    int Scope;
     char Path[JOURNAL_PATH_ROOM];
 } Journal;
 
@@ -103,13 +104,16 @@ int LeaveFolder(const char *folder)
 }
 
 // Where journals' folders are made: all users' program data, which
-// Windows 2000 and later have, else the Windows folder. MAX_PATH bytes.
-static int JournalBase(char *to)
+// Windows 2000 and later have, else the Windows folder; for the current
+// user alone, that user's local application data. MAX_PATH bytes.
+static int JournalBase(char *to, int scope)
 {
     UINT length;
 
-    if (FindSpecialFolder(NULL, CSIDL_COMMON_APPDATA, to))
+    if (FindSpecialFolder(NULL, scope == FOR_CURRENT_USER ? CSIDL_LOCAL_APPDATA : CSIDL_COMMON_APPDATA, to))
         return 1;
+    if (scope == FOR_CURRENT_USER)
+        return 0;
     length = GetWindowsDirectoryA(to, MAX_PATH);
     return length != 0 && length < MAX_PATH;
 }
@@ -118,7 +122,9 @@ static int JournalBase(char *to)
 // the maker's default), for the journal and its folder; NULL on the
 // Windows 95 family, which has no access lists. Owned by Administrators,
 // not by whichever administrator runs: an account's own processes that are
-// not elevated could otherwise change the list of what it owns.
+// not elevated could otherwise change the list of what it owns. The
+// current user's own journal is that user's too, when the run has no
+// administrator's rights: the next such run must settle it.
 static SECURITY_ATTRIBUTES *JournalSecurity(SECURITY_ATTRIBUTES *security, DWORD platformId, const void *owner)
 {
     static DWORD descriptor[DESCRIPTOR_ROOM];
@@ -127,7 +133,8 @@ static SECURITY_ATTRIBUTES *JournalSecurity(SECURITY_ATTRIBUTES *security, DWORD
         return NULL;
     security->nLength = sizeof *security;
     security->bInheritHandle = FALSE;
-    security->lpSecurityDescriptor = PrivateDescriptor(descriptor, owner, NULL);
+    security->lpSecurityDescriptor
+        = PrivateDescriptor(descriptor, owner, Journal.Scope == FOR_CURRENT_USER ? UnelevatedUser() : NULL);
     return security;
 }
 
@@ -143,7 +150,7 @@ static int MakeJournalFolder(char *path, DWORD platformId)
 {
     SECURITY_ATTRIBUTES security;
 
-    if (!JournalBase(path) || lstrlenA(path) + NEW_FOLDER_NAME_CHARS(JournalFolderPrefix) + 1 + sizeof JournalFile
+    if (!JournalBase(path, Journal.Scope) || lstrlenA(path) + NEW_FOLDER_NAME_CHARS(JournalFolderPrefix) + 1 + sizeof JournalFile
                                   > JOURNAL_PATH_ROOM)
         return 0;
     DropTrailingBackslash(path);
@@ -183,7 +190,7 @@ static int WriteScope(const char *folder)
     return WriteRecord(RECORD_SCOPE, folder, menus[0], 1, user, user ? SidLength(user) : 0, menus[1]);
 }
 
-int BeginJournal(const char *folder, int folderMade, DWORD platformId, DWORD majorVersion)
+int BeginJournal(int scope, const char *folder, int folderMade, DWORD platformId, DWORD majorVersion)
 {
     const DWORD head[] = { JournalMark, JournalFormat };
     RECORDHEAD keys = { RECORD_KEYS, SIZE_UNKNOWN };
@@ -193,12 +200,13 @@ int BeginJournal(const char *folder, int folderMade, DWORD platformId, DWORD maj
     HKEY key;
     int failure = JOURNAL_FILE_FAILED;
 
+    Journal.Scope = scope;
     if (lstrlenA(folder) >= JOURNAL_TEXT_ROOM || !MakeJournalFolder(Journal.Path, platformId))
         return failure;
     AppendText(AppendText(Journal.Path, "\\"), JournalFile);
     // Named before it exists, so that no journal is ever on disk that the
     // registry does not name: one cut off before its first record is gone.
-    if (!OpenJournalKey(KEY_SET_VALUE, &key)) {
+    if (!OpenJournalKey(scope, KEY_SET_VALUE, &key)) {
         ForgetJournalFolder(Journal.Path);
         return JOURNAL_REGISTRY_FAILED;
     }
@@ -210,7 +218,7 @@ int BeginJournal(const char *folder, int folderMade, DWORD platformId, DWORD maj
         return failure;
     }
     if ((file = MakeJournalFile(Journal.Path, platformId)) == INVALID_HANDLE_VALUE) {
-        ForgetJournal();
+        ForgetJournal(scope);
         ForgetJournalFolder(Journal.Path);
         return failure;
     }
@@ -221,7 +229,7 @@ int BeginJournal(const char *folder, int folderMade, DWORD platformId, DWORD maj
         && (start = SetFilePointer(file, 0, NULL, FILE_CURRENT)) != INVALID_SET_FILE_POINTER
         && WriteThrough(file, &keys, sizeof keys)) {
         failure = JOURNAL_REGISTRY_FAILED;
-        if (SaveProductKeys(file, platformId, majorVersion)
+        if (SaveProductKeys(file, scope, platformId, majorVersion)
             && (end = SetFilePointer(file, 0, NULL, FILE_CURRENT)) < JOURNAL_SIZE_LIMIT / 2
             && WriteFile(file, zeros, (RECORD_ALIGN - end % RECORD_ALIGN) % RECORD_ALIGN, &written, NULL)
             && (end += written, keys.Size = end - start - sizeof keys,
@@ -246,7 +254,7 @@ void UndoJournal(void)
 {
     if (!Journal.File)
         return;
-    SETTLING settling = { 0, 0, 0 };
+    SETTLING settling = { 0, 0, 0, Journal.Scope };
 
     LogLine("Undoing the installation");
     SettleJournal(Journal.File, Journal.Path, 0, &settling);
@@ -256,7 +264,7 @@ void UndoJournal(void)
 int CommitJournal(void)
 {
     const RECORDHEAD done = { RECORD_DONE, 0 };
-    SETTLING settling = { 0, 0, 0 };
+    SETTLING settling = { 0, 0, 0, Journal.Scope };
     HANDLE file = Journal.File;
 
     if (!file)

@@ -6,7 +6,8 @@
 
 #include <windows.h>
 
-// Starts the journal for an installation into `folder`, with the scope of
+// Starts the journal for an installation into `folder`, for the scope's
+// users (InstallScope), with the scope of
 // the run (that folder and both Start Menus) and the registry keys it may
 // change saved, and names it in the registry. `folderMade` says that this
 // run made the folder, which an undo then removes. Returns JOURNAL_BEGUN;
@@ -14,7 +15,7 @@
 // file or folder, or the registry (a key that cannot be read or the name
 // that cannot be written).
 enum { JOURNAL_BEGUN, JOURNAL_FILE_FAILED, JOURNAL_REGISTRY_FAILED };
-int BeginJournal(const char *folder, int folderMade, DWORD platformId, DWORD majorVersion);
+int BeginJournal(int scope, const char *folder, int folderMade, DWORD platformId, DWORD majorVersion);
 
 // Each of these writes its record before the change is made: 0 when it
 // could not be written (or no journal has begun), and the change must not
@@ -47,6 +48,6 @@ int CommitJournal(void);
 // own its values (type and data) and subkeys. 0 when a key could not be
 // read, nests deeper than SAVED_DEPTH_LIMIT, or the file could not be
 // written.
-int SaveProductKeys(HANDLE file, DWORD platformId, DWORD majorVersion);
+int SaveProductKeys(HANDLE file, int scope, DWORD platformId, DWORD majorVersion);
 
 #endif

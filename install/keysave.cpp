@@ -69,7 +69,7 @@ static int SaveTree(HANDLE file, HKEY key, int depth)
     return result == ERROR_NO_MORE_ITEMS && PutDword(file, SAVED_END);
 }
 
-int SaveProductKeys(HANDLE file, DWORD platformId, DWORD majorVersion)
+int SaveProductKeys(HANDLE file, int scope, DWORD platformId, DWORD majorVersion)
 {
     char path[PRODUCT_KEY_ROOM];
     HKEY key;
@@ -77,7 +77,7 @@ int SaveProductKeys(HANDLE file, DWORD platformId, DWORD majorVersion)
     int saved;
 
     for (int index = 0; index < PRODUCT_KEYS; index++) {
-        HKEY root = ProductKeyPath(index, platformId, majorVersion, path);
+        HKEY root = ProductKeyPath(index, scope, platformId, majorVersion, path);
         result = RegOpenKeyExA(root, path, 0, KEY_READ, &key);
         if (result != ERROR_SUCCESS && result != ERROR_FILE_NOT_FOUND)
             return 0;

@@ -176,7 +176,9 @@ static void RemoveOldFolder(HWND owner, const char *oldPath)
     }
 }
 
-int FindPreviousInstall(char *oldPath)
+// The folder of an installation for the scope's users that the registry
+// records, read with `access` to the software key.
+static int FindInstallation(int scope, REGSAM access, char *oldPath)
 {
     // SOFTWARE and the maker, then Microsoft, Windows, CurrentVersion, App
     // Paths and the program's entry.
@@ -184,7 +186,7 @@ int FindPreviousInstall(char *oldPath)
     int opened = 0, found = 0;
 
     // Only the maker key's existence counts.
-    if (OpenKey(HKEY_LOCAL_MACHINE, MachineSoftwareKey, KEY_CREATE_SUB_KEY, keys, &opened)
+    if (OpenKey(ScopeRoot(scope), MachineSoftwareKey, access, keys, &opened)
         && OpenKey(keys[0], MakerName, KEY_ENUMERATE_SUB_KEYS, keys, &opened))
         opened += OpenKeyChain(keys[0], CurrentVersionChain, CURRENT_VERSION_DEPTH, KEY_ENUMERATE_SUB_KEYS, keys + 2);
     if (opened == 2 + CURRENT_VERSION_DEPTH
@@ -198,6 +200,30 @@ int FindPreviousInstall(char *oldPath)
     }
     CloseKeys(keys, opened);
     return found;
+}
+
+int FindPreviousInstall(char *oldPath)
+{
+    return FindInstallation(SetupState.Scope, KEY_CREATE_SUB_KEY, oldPath);
+}
+
+// What message IDS_OTHER_SCOPE says of the other installation, before its folder.
+static const char OtherAllUsers[] = "for all users in ", OtherCurrentUser[] = "for the current user in ";
+static_assert(sizeof OtherAllUsers <= sizeof OtherCurrentUser, "either fits");
+
+UINT RefuseOtherScope(void)
+{
+    static char insert[sizeof OtherCurrentUser + PREVIOUS_PATH_ROOM];
+    int other = SetupState.Scope == FOR_ALL_USERS ? FOR_CURRENT_USER : FOR_ALL_USERS;
+
+    // Before Windows 2000 there is no installation for one user alone. A
+    // user may read, not change, what is for all users.
+    if (SetupState.PlatformId != VER_PLATFORM_WIN32_NT || SetupState.MajorVersion < 5
+        || !FindInstallation(other, KEY_ENUMERATE_SUB_KEYS, CopyText(insert, other == FOR_ALL_USERS ? OtherAllUsers
+                                                                                                    : OtherCurrentUser)))
+        return 0;
+    SetupState.StepMessageInsert = insert;
+    return IDS_OTHER_SCOPE;
 }
 
 void RemovePreviousInstall(HWND owner)

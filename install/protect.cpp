@@ -21,8 +21,10 @@ PSECURITY_DESCRIPTOR ProgramFilesDescriptor(DWORD *room, const void *owner)
 
 SECURITY_ATTRIBUTES *MadeFolderSecurity(SECURITY_ATTRIBUTES *security, DWORD *room)
 {
-    // The Windows 95 family keeps no access lists.
-    if (SetupState.PlatformId != VER_PLATFORM_WIN32_NT)
+    // The Windows 95 family keeps no access lists; a folder of the current
+    // user's alone takes the list of the user's own profile, whose owner
+    // must go on changing it without an administrator.
+    if (SetupState.PlatformId != VER_PLATFORM_WIN32_NT || SetupState.Scope == FOR_CURRENT_USER)
         return NULL;
     security->nLength = sizeof *security;
     security->bInheritHandle = FALSE;
@@ -56,8 +58,9 @@ UINT CheckFolderAccess(void)
     const char *path = SetupState.InstallPath;
 
     SetupState.FolderOpen = 0;
+    // What the current user installs alone is that user's to change.
     if (SetupState.PlatformId != VER_PLATFORM_WIN32_NT || SetupState.FolderMade
-        || WhoMayChangePath(path, NULL) != ACCESS_OPEN)
+        || SetupState.Scope == FOR_CURRENT_USER || WhoMayChangePath(path, NULL) != ACCESS_OPEN)
         return 0;
     // A drive root's list is the volume's: never changed.
     if (path[3] == 0 || !HoldsOnlyProduct(path)) {

@@ -125,7 +125,10 @@ static int WriteAppPath(HKEY currentVersion)
     HKEY appPath[2];   // App Paths, the program's entry
     int opened = 0, written;
 
-    written = OpenKey(currentVersion, AppPathsKey, KEY_CREATE_SUB_KEY, appPath, &opened)
+    // Every Windows has the machine's list; a user's own is made by the
+    // first program installed for that user alone.
+    written = (SetupState.Scope == FOR_CURRENT_USER ? CreateKey : OpenKey)(currentVersion, AppPathsKey,
+                                                                           KEY_CREATE_SUB_KEY, appPath, &opened)
               && CreateKey(appPath[0], ProgramFile, KEY_SET_VALUE, appPath, &opened)
               && SetPathString(appPath[1], AppPathValue, SetupState.InstallPath)
               && SetPathString(appPath[1], NULL, InstallFolderPath(program, ProgramFile));
@@ -164,7 +167,7 @@ static int WriteMachineEntries(void)
     HKEY machine[1 + CURRENT_VERSION_DEPTH];
     int opened = 0, written;
 
-    if (OpenKey(HKEY_LOCAL_MACHINE, MachineSoftwareKey, KEY_CREATE_SUB_KEY, machine, &opened)
+    if (OpenKey(ScopeRoot(SetupState.Scope), MachineSoftwareKey, KEY_CREATE_SUB_KEY, machine, &opened)
         && WriteVersionKeys(machine[0]))
         opened += OpenKeyChain(machine[0], CurrentVersionChain, CURRENT_VERSION_DEPTH - 1, KEY_ENUMERATE_SUB_KEYS,
                                machine + 1);
@@ -210,12 +213,12 @@ static int WriteAssociation(void)
     char program[INSTALL_PATH_ROOM], command[COMMAND_ROOM], path[ASSOCIATION_KEY_ROOM];
     // The extension, the file type, its icon, then shell, open and command below the type.
     HKEY association[3 + OPEN_COMMAND_DEPTH];
-    HKEY root = AssociationKey(SetupState.PlatformId, SetupState.MajorVersion, SettingsExtension, path);
+    HKEY root = AssociationKey(SetupState.Scope, SetupState.PlatformId, SetupState.MajorVersion, SettingsExtension, path);
     int opened = 0, written;
 
     if (CreateKey(root, path, KEY_WRITE, association, &opened)) {
         SetString(association[0], NULL, ProductName);
-        AssociationKey(SetupState.PlatformId, SetupState.MajorVersion, ProductName, path);
+        AssociationKey(SetupState.Scope, SetupState.PlatformId, SetupState.MajorVersion, ProductName, path);
         if (CreateKey(root, path, KEY_WRITE, association, &opened)) {
             SetString(association[1], NULL, FileTypeDescription);
             if (CreateKey(association[1], DefaultIconKey, KEY_WRITE, association, &opened))

@@ -45,6 +45,8 @@
 #define IDS_LOCAL_REDIRECT     222
 #define IDS_OPEN_FOLDER        227
 #define IDS_LINKED_PATH        228
+#define IDS_OTHER_SCOPE        230
+#define IDS_NO_USER_SCOPE      231
 #define IDS_SWITCHES           253
 
 /* IDS_ALREADY_RUNNING, 223, and the exit codes of unattended runs. */

@@ -17,8 +17,7 @@ static BOOL OpenDirectoryPage(HWND page)
     ProposeInstallDir();
     SendDlgItemMessageA(page, IDC_INSTALL_DIR, WM_SETTEXT, 0, (LPARAM)SetupState.InstallPath);
     SendDlgItemMessageA(page, IDC_INSTALL_DIR, EM_LIMITTEXT, INSTALL_DIR_CHARS, 0);
-    // Shortcuts for all users exist only on the NT family.
-    if (SetupState.PlatformId != VER_PLATFORM_WIN32_NT)
+    if (!AllUsersShortcutAllowed())
         EnableWindow(GetDlgItem(page, IDC_SHORTCUT_ALL), FALSE);
     return CheckRadioButton(page, IDC_SHORTCUT_ALL, IDC_SHORTCUT_NONE, IDC_SHORTCUT_ALL + ProposedShortcut());
 }

@@ -8,6 +8,7 @@
 #include "../common/product.h"
 #include "../common/text.h"
 #include "../common/log.h"
+#include "../common/keys.h"
 
 // The install-folder field takes 520 characters and at most 519 reach the
 // folder. A path inside the folder is built in a buffer of the step that
@@ -35,6 +36,8 @@ struct SETUPSTATE {
     BYTE ShortcutChoice;             // SHORTCUT_ALL_USERS, SHORTCUT_CURRENT_USER or SHORTCUT_NONE
     BYTE RunMode;                    // RUN_WITH_PAGES, RUN_QUIET or RUN_PASSIVE
     BYTE GivenShortcut;              // /SHORTCUT= as 1 + SHORTCUT_*; 0 when not given
+    BYTE Scope;                      // FOR_ALL_USERS or FOR_CURRENT_USER (InstallScope)
+    BYTE GivenScope;                 // /ALLUSERS or /CURRENTUSER as 1 + FOR_*; 0 when neither
     BYTE FolderMade;                 // the install folder was made by this run
     BYTE FolderOpen;                 // the install folder was there, others may change it: the run secures it
     char GivenFolder[INSTALL_DIR_CHARS];   // /D=, as it would be typed on the page; empty when not given

@@ -64,27 +64,46 @@ int LocateInstallation(void)
     return !FileThere(JoinPath(path, UninstallState.Folder, SetupFile));
 }
 
-int IsInstalled(void)
+// Whether the scope's registry records an installation in this folder, by
+// its App Paths entry or its uninstall entry.
+static int RecordedHere(void)
 {
     char path[FOLDER_PATH_ROOM], recorded[FOLDER_PATH_ROOM];
+    HKEY root = ScopeRoot(UninstallState.Scope);
     static_assert(KEY_PATH_ROOM <= FOLDER_PATH_ROOM, "a key path fits where a file path does");
 
     // A folder not given from its drive's root is nobody's: the setup
     // would not take it for an installation either. One whose true name has
     // no ANSI form is another folder's: this one has such a form.
-    int recordedFolder = ReadString(HKEY_LOCAL_MACHINE, CurrentVersionPath(path, AppPathsKey, ProgramFile),
+    int recordedFolder = ReadString(root, CurrentVersionPath(path, AppPathsKey, ProgramFile),
                                     AppPathValue, recorded, MAX_PATH)
                          && HasDrivePrefix(recorded);
 
     UninstallState.RecordedHere = recordedFolder
-                                  && ReadWith(ReadKeyPath, HKEY_LOCAL_MACHINE, path, AppPathValue, recorded, MAX_PATH)
+                                  && ReadWith(ReadKeyPath, root, path, AppPathValue, recorded, MAX_PATH)
                                   && SameFolder(recorded, UninstallState.Folder);
     UninstallState.OtherInstallation = recordedFolder && !UninstallState.RecordedHere;
-    UninstallState.EntryHere = ReadWith(ReadKeyCommandProgram, HKEY_LOCAL_MACHINE,
+    UninstallState.EntryHere = ReadWith(ReadKeyCommandProgram, root,
                                         CurrentVersionPath(path, UninstallKey, ProductName), UninstallStringValue,
                                         recorded, sizeof recorded)
                                && InOwnFolder(recorded);
-    if (UninstallState.RecordedHere || UninstallState.EntryHere)
+    return UninstallState.RecordedHere || UninstallState.EntryHere;
+}
+
+int FindScope(void)
+{
+    UninstallState.Scope = FOR_CURRENT_USER;
+    if (UninstallState.PlatformId == VER_PLATFORM_WIN32_NT && UninstallState.MajorVersion >= 5 && RecordedHere())
+        return 0;
+    UninstallState.Scope = FOR_ALL_USERS;
+    return RecordedHere();
+}
+
+int IsInstalled(void)
+{
+    char path[FOLDER_PATH_ROOM];
+
+    if (RecordedHere())
         return 1;
     // Without a record, only the product's program makes the folder an
     // installation: the names of its texts (License.txt, Readme.txt, Log.txt,

@@ -37,12 +37,12 @@ static void RemoveProductKeys(HKEY root, const char *software, const char *versi
 static void RemoveAssociation(void)
 {
     char type[sizeof ProductName + 1], path[ASSOCIATION_KEY_ROOM];
-    HKEY root = AssociationKey(UninstallState.PlatformId, UninstallState.MajorVersion, SettingsExtension, path);
+    HKEY root = AssociationKey(UninstallState.Scope, UninstallState.PlatformId, UninstallState.MajorVersion, SettingsExtension, path);
 
     // Another program may have taken the extension over since: it is then that program's.
     if (ReadString(root, path, NULL, type, sizeof type) && lstrcmpiA(type, ProductName) == 0)
         RemoveKey(root, path);
-    AssociationKey(UninstallState.PlatformId, UninstallState.MajorVersion, ProductName, path);
+    AssociationKey(UninstallState.Scope, UninstallState.PlatformId, UninstallState.MajorVersion, ProductName, path);
     RemoveKey(root, path);
     NotifyAssociationsChanged();
 }
@@ -51,7 +51,7 @@ void RemoveRegistryEntries(void)
 {
     if (UninstallState.OtherInstallation)
         return;
-    RemoveProductKeys(HKEY_LOCAL_MACHINE, MachineSoftwareKey, VersionName);
+    RemoveProductKeys(ScopeRoot(UninstallState.Scope), MachineSoftwareKey, VersionName);
     RemoveProductKeys(HKEY_CURRENT_USER, UserSoftwareKey, NULL);
     RemoveAssociation();
 }
@@ -61,9 +61,10 @@ void RemoveRegistryEntries(void)
 void RemoveInstallationRecord(void)
 {
     char path[KEY_PATH_ROOM];
+    HKEY root = ScopeRoot(UninstallState.Scope);
 
     if (UninstallState.EntryHere && !UninstallState.OtherInstallation)
-        RemoveKey(HKEY_LOCAL_MACHINE, CurrentVersionPath(path, UninstallKey, ProductName));
+        RemoveKey(root, CurrentVersionPath(path, UninstallKey, ProductName));
     if (UninstallState.RecordedHere)
-        RemoveKey(HKEY_LOCAL_MACHINE, CurrentVersionPath(path, AppPathsKey, ProgramFile));
+        RemoveKey(root, CurrentVersionPath(path, AppPathsKey, ProgramFile));
 }

@@ -49,11 +49,12 @@ UINT Uninstall(void)
         // is told apart by a quiet run's caller too.
         return UninstallState.MessageId == IDS_NO_ANSI_FORM ? IDS_NO_ANSI_FORM : 1;
     }
+    FindScope();
     // An installation cut off by a power cut or a killed process is put back
     // first; what is then installed is what goes. A copy of this program
     // that the cut-off run made is all there is of it here, and goes too.
     char journal[JOURNAL_PATH_ROOM];
-    UINT recovery = RecoverJournal(UninstallState.Program, journal);
+    UINT recovery = RecoverJournal(UninstallState.Scope, UninstallState.Program, journal);
     if (recovery == RECOVERY_UNSETTLED) {
         // This program stays to be run again.
         DropTempCopy();
@@ -115,6 +116,17 @@ static UINT Run(const char *finish)
     // The copy holds the mark its uninstaller passed on.
     if (finish)
         return FinishRemoval(finish);
+    // What the machine's registry records is removed with an
+    // administrator's rights, by a copy of this program when the account
+    // runs without them; before the mark, which the copy takes.
+    if (LocateInstallation() && FindScope() && UninstallState.PlatformId == VER_PLATFORM_WIN32_NT
+        && UninstallState.MajorVersion >= 5 && AccountRights() != RIGHTS_ADMINISTRATOR) {
+        DWORD elevatedExit;
+        if (RunElevated(&elevatedExit))
+            return elevatedExit;
+        Say(IDS_ELEVATION_REFUSED, MB_ICONERROR, NULL);
+        return UninstallState.Quiet ? IDS_ELEVATION_REFUSED : 1;
+    }
     if (!BeginOnlyRun()) {
         Say(IDS_ALREADY_RUNNING, MB_ICONERROR, NULL);
         return IDS_ALREADY_RUNNING;

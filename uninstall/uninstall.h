@@ -18,13 +18,14 @@
 #include "../common/journal.h"
 #include "../common/access.h"
 #include "../common/newfolder.h"
+#include "../common/elevate.h"
 #include "resource.h"
 
 // What could not be removed, a line each; what does not fit is cut off with "...".
 #define REMAINING_ROOM 640
 // A path inside the folder: the folder, a backslash and a name.
 #define FOLDER_PATH_ROOM (MAX_PATH + 1 + MAX_PATH)
-// A key below HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows\CurrentVersion.
+// A key below SOFTWARE\Microsoft\Windows\CurrentVersion.
 #define KEY_PATH_ROOM 128
 // How long the copy waits for the uninstaller to end, in milliseconds: the
 // uninstaller ends right after starting it, so only a forged start waits so long.
@@ -37,6 +38,7 @@ struct UNINSTALLSTATE {
     DWORD PlatformId;
     DWORD MajorVersion;
     BYTE MessageId;          // the text of a failure that ends the run
+    BYTE Scope;              // for whom the installation here is (InstallScope)
     BYTE Quiet;              // no question and no box: the exit code tells
     BYTE RecordedHere;       // the App Paths entry names this folder
     BYTE EntryHere;          // the uninstall entry names a program in this folder
@@ -68,6 +70,11 @@ int ReadString(HKEY root, const char *path, const char *value, char *to, DWORD r
 int InOwnFolder(const char *file);
 int FileThere(const char *path);
 int LocateInstallation(void);
+// For whom the installation in this folder is, into Scope: the current
+// user's alone when that user's registry records it here (Windows 2000
+// and later), else all users'. Returns whether the machine's registry
+// records it here: removing it then needs an administrator's rights.
+int FindScope(void);
 int IsInstalled(void);
 
 // freebeforeremoval.cpp: 1 when no product file of the folder is in use; otherwise the

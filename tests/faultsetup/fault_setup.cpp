@@ -4,7 +4,9 @@
 // held at its first copy until a test lets it go (support/held_copy.h); or
 // with its calls that change the machine counted, one of them failed or the
 // run stopped before it (support/change_fault.h); and with the access lists
-// of what it reads answered as Windows keeps them (support/access_answers.h).
+// of what it reads answered as Windows keeps them (support/access_answers.h);
+// and with the account answered as one without an administrator's rights
+// (support/account_answers.h).
 // The fault is made at this
 // program's own import table; everything else is the setup as it ships.
 #include "driver/driver.h"
@@ -12,6 +14,7 @@
 #include "support/held_copy.h"
 #include "support/change_fault.h"
 #include "support/access_answers.h"
+#include "support/account_answers.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
 {
@@ -26,6 +29,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
     if (GetEnvironmentVariableA(HELD_COPY_VARIABLE, hold, sizeof hold))
         new HeldCopy(hold);
     AnswerAccessFromEnvironment();
+    AnswerAccountFromEnvironment();
     CountChangeCalls();
     RunSetup();
     return 1;

@@ -9,6 +9,7 @@
 #include "support/change_fault.h"
 #include "support/machine_snapshot.h"
 #include "support/access_answers.h"
+#include "support/account_answers.h"
 #include "common/product.h"
 #include "resources/resource.h"
 #include <algorithm>
@@ -78,7 +79,8 @@ protected:
     void TearDown() override
     {
         for (const char *variable :
-             { FAIL_AT_VARIABLE, STOP_AT_VARIABLE, STOPPED_VARIABLE, COUNT_TO_VARIABLE, ACCESS_ANSWERS_VARIABLE })
+             { FAIL_AT_VARIABLE, STOP_AT_VARIABLE, STOPPED_VARIABLE, COUNT_TO_VARIABLE, ACCESS_ANSWERS_VARIABLE,
+               ACCOUNT_ANSWERS_VARIABLE })
             SetEnvironmentVariableA(variable, NULL);
         DeleteTree(Faulty);
         DeleteTree(FolderOf(CountFile));
@@ -667,4 +669,44 @@ TEST_F(Rollback, AHeldFileKeepsTheUndoForTheNextRun)
     EXPECT_EQ(RunPlain(Apps), 0);
     std::string difference = SnapshotDifference(installed, Snapshot());
     EXPECT_TRUE(difference.empty()) << "not as an uninterrupted installation:\n" << difference;
+}
+
+// A run for the user alone, by an account without an administrator's
+// rights, killed before each change call in turn (every third past the
+// first few): its journal is the user's, named below the user's own key and
+// kept in the user's local application data, never the machine's; and the
+// user's next run finishes what it left and installs as an uninterrupted
+// run does, leaving no journal folder behind.
+TEST_F(Rollback, KilledRunsOfAUserAloneAreFinishedByTheNextSetup)
+{
+    SetEnvironmentVariableA(ACCOUNT_ANSWERS_VARIABLE, "standard");
+    char local[MAX_PATH] = "";
+    ASSERT_TRUE(GetEnvironmentVariableA("LOCALAPPDATA", local, sizeof local));
+    const MachineSnapshot installed = Uninterrupted(NO_EARLIER);
+    ASSERT_TRUE(KeyExists(HKEY_CURRENT_USER, AppPathsEntryKey)) << "not installed for the user alone";
+    ASSERT_TRUE(MakeState(NO_EARLIER));
+    const std::vector<std::string> calls = CountCalls();
+    const int count = calls.size();
+    int journals = 0;
+    for (int n = 1; n <= count; n += n < EveryKillUpTo ? 1 : 3) {
+        SCOPED_TRACE("killed before change call " + std::to_string(n) + ", " + calls[n - 1]);
+        ASSERT_TRUE(MakeState(NO_EARLIER));
+        ASSERT_TRUE(RunKilledAt(n).Reached);
+        EXPECT_EQ(NamedJournal(), "") << "the machine's key names a journal";
+        RegValue named = ReadRegValue(HKEY_CURRENT_USER, CurrentVersionKey, JournalValue);
+        if (named.Found) {
+            journals++;
+            EXPECT_EQ(named.Data.rfind(std::string(local) + "\\", 0), 0u) << named.Data;
+        }
+        int exitCode = RunPlain(Apps);
+        EXPECT_EQ(exitCode, 0) << "the setup after the killed run";
+        std::string difference = SnapshotDifference(installed, Snapshot());
+        EXPECT_TRUE(difference.empty()) << "not as an uninterrupted installation:\n" << difference;
+        EXPECT_EQ(FilesIn(local, "Bcj*"), std::vector<std::string>{});
+        Rows.push_back(std::to_string(n) + " " + calls[n - 1] + ": " + (named.Found ? "the user's journal, " : "")
+                       + "next setup exit " + std::to_string(exitCode) + ", "
+                       + (difference.empty() ? "installed as uninterrupted" : Gist(difference)));
+    }
+    EXPECT_GT(journals, 0) << "no kill left a journal of the user's";
+    PrintTable("A user's own run killed before each change call, then run again:", NO_EARLIER);
 }

@@ -213,6 +213,12 @@ TEST_F(Unattended, CommandLinesNotUnderstoodInstallNothing)
         { "/S /LOG=\"~\\no folder\\setup.log\"", "", false },
         { "/S /SHORTCUT=all", "win95", false },
         { "/SHORTCUT=ALL /D=~\\Apps", "win95", true },
+        // One installation is for all users or for the current user alone,
+        // and only one for all users has their shortcut.
+        { "/CURRENTUSER /ALLUSERS", "", true },
+        { "/S /ALLUSERS /CURRENTUSER", "", false },
+        { "/S /CURRENTUSER /SHORTCUT=all", "", false },
+        { "/CURRENTUSER=yes", "", true },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Arguments);

@@ -33,7 +33,7 @@ expect "count($trust)" 1 "one trustInfo of the asm.v3 namespace directly in the 
 expect "count($trust/descendant-or-self::*[count(namespace::*) != 2])" 0 \
   "trustInfo and its content declare no namespace beyond one default"
 expect "count($level[namespace-uri()='$v3'])" 1 "one requestedExecutionLevel in the asm.v3 namespace"
-expect "string($level/@level)" requireAdministrator "run level requireAdministrator"
+expect "string($level/@level)" asInvoker "run level asInvoker: the program asks for elevation itself, only when all users need it"
 expect "string($level/@uiAccess)" false "uiAccess false"
 
 settings="/*[local-name()='assembly']/*[local-name()='application' and namespace-uri()='$v3']/*[local-name()='windowsSettings']"

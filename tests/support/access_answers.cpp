@@ -4,7 +4,7 @@
 
 static AccessAnswers *Active;
 
-static std::string DescriptorBytes(const char *sddl)
+std::string DescriptorBytes(const char *sddl)
 {
     PSECURITY_DESCRIPTOR absolute = nullptr;
     ULONG size = 0;

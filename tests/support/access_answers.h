@@ -11,6 +11,8 @@
 #include <map>
 #include <string>
 
+// A descriptor given in text (SDDL), as the system stores it.
+std::string DescriptorBytes(const char *sddl);
 // What only SYSTEM and Administrators may change: owned by Administrators,
 // both with full access, nothing passed on from the parent.
 std::string PrivateDescriptorBytes();

@@ -95,49 +95,58 @@ const char UserSettingsKey[] = "Software\\Tarnwicke\\Brindlecast\\Settings";
 const char FileTypeKey[] = "Brindlecast";
 const char OpenCommandKey[] = "Brindlecast\\shell\\open\\command";
 
-std::vector<InstalledValue> InstalledValues(const std::string &folder)
+// The keys of the machine's entries and of the association: the machine's
+// for all users; the same paths below the user's own root for the user.
+std::vector<InstalledValue> InstalledValues(const std::string &folder, int scope)
 {
     // The two command lines are quoted: a folder with spaces must not make
     // Windows start a program named by its first word.
     const std::string program = folder + "\\Tessel.exe", uninstaller = "\"" + folder + "\\Uninstal.exe\"";
+    const HKEY root = ScopeRoot(scope);
     return {
-        { HKEY_LOCAL_MACHINE, AppPathsEntryKey, "Path", REG_SZ, folder, 0 },
-        { HKEY_LOCAL_MACHINE, AppPathsEntryKey, NULL, REG_SZ, program, 0 },
-        { HKEY_LOCAL_MACHINE, UninstallEntryKey, "DisplayName", REG_SZ, "Brindlecast", 0 },
-        { HKEY_LOCAL_MACHINE, UninstallEntryKey, "UninstallString", REG_SZ, uninstaller, 0 },
-        { HKEY_LOCAL_MACHINE, UninstallEntryKey, "DisplayVersion", REG_SZ, "1.26", 0 },
-        { HKEY_LOCAL_MACHINE, UninstallEntryKey, "Publisher", REG_SZ, "Tarnwicke", 0 },
-        { HKEY_LOCAL_MACHINE, UninstallEntryKey, "DisplayIcon", REG_SZ, program, 0 },
-        { HKEY_LOCAL_MACHINE, UninstallEntryKey, "InstallLocation", REG_SZ, folder, 0 },
-        { HKEY_LOCAL_MACHINE, UninstallEntryKey, "QuietUninstallString", REG_SZ, uninstaller + " /S", 0 },
-        { HKEY_LOCAL_MACHINE, UninstallEntryKey, "NoModify", REG_DWORD, "", 1 },
-        { HKEY_LOCAL_MACHINE, UninstallEntryKey, "NoRepair", REG_DWORD, "", 1 },
+        { root, AppPathsEntryKey, "Path", REG_SZ, folder, 0 },
+        { root, AppPathsEntryKey, NULL, REG_SZ, program, 0 },
+        { root, UninstallEntryKey, "DisplayName", REG_SZ, "Brindlecast", 0 },
+        { root, UninstallEntryKey, "UninstallString", REG_SZ, uninstaller, 0 },
+        { root, UninstallEntryKey, "DisplayVersion", REG_SZ, "1.26", 0 },
+        { root, UninstallEntryKey, "Publisher", REG_SZ, "Tarnwicke", 0 },
+        { root, UninstallEntryKey, "DisplayIcon", REG_SZ, program, 0 },
+        { root, UninstallEntryKey, "InstallLocation", REG_SZ, folder, 0 },
+        { root, UninstallEntryKey, "QuietUninstallString", REG_SZ, uninstaller + " /S", 0 },
+        { root, UninstallEntryKey, "NoModify", REG_DWORD, "", 1 },
+        { root, UninstallEntryKey, "NoRepair", REG_DWORD, "", 1 },
         { HKEY_CURRENT_USER, UserSettingsKey, "WindowLeft", REG_DWORD, "", 0 },
         { HKEY_CURRENT_USER, UserSettingsKey, "WindowTop", REG_DWORD, "", 0 },
-        { HKEY_LOCAL_MACHINE, MACHINE_CLASSES ".tsl", NULL, REG_SZ, "Brindlecast", 0 },
-        { HKEY_LOCAL_MACHINE, MACHINE_CLASSES "Brindlecast", NULL, REG_SZ, "Brindlecast File", 0 },
-        { HKEY_LOCAL_MACHINE, MACHINE_CLASSES "Brindlecast\\DefaultIcon", NULL, REG_SZ, program, 0 },
-        { HKEY_LOCAL_MACHINE, MACHINE_CLASSES "Brindlecast\\shell\\open\\command", NULL, REG_SZ,
+        { root, MACHINE_CLASSES ".tsl", NULL, REG_SZ, "Brindlecast", 0 },
+        { root, MACHINE_CLASSES "Brindlecast", NULL, REG_SZ, "Brindlecast File", 0 },
+        { root, MACHINE_CLASSES "Brindlecast\\DefaultIcon", NULL, REG_SZ, program, 0 },
+        { root, MACHINE_CLASSES "Brindlecast\\shell\\open\\command", NULL, REG_SZ,
           "\"" + program + "\" %1", 0 },
     };
 }
 
-const InstalledKey InstalledKeys[14] = {
-    { HKEY_LOCAL_MACHINE, MakerKey, 1, 0 },
-    { HKEY_LOCAL_MACHINE, ProductKey, 1, 0 },
-    { HKEY_LOCAL_MACHINE, VersionKey, 0, 0 },
-    { HKEY_LOCAL_MACHINE, AppPathsEntryKey, 0, 2 },
-    { HKEY_LOCAL_MACHINE, UninstallEntryKey, 0, 9 },
-    { HKEY_CURRENT_USER, UserMakerKey, 1, 0 },
-    { HKEY_CURRENT_USER, "Software\\Tarnwicke\\Brindlecast", 1, 0 },
-    { HKEY_CURRENT_USER, UserSettingsKey, 0, 2 },
-    { HKEY_LOCAL_MACHINE, MACHINE_CLASSES ".tsl", 0, 1 },
-    { HKEY_LOCAL_MACHINE, MACHINE_CLASSES "Brindlecast", 2, 1 },
-    { HKEY_LOCAL_MACHINE, MACHINE_CLASSES "Brindlecast\\DefaultIcon", 0, 1 },
-    { HKEY_LOCAL_MACHINE, MACHINE_CLASSES "Brindlecast\\shell", 1, 0 },
-    { HKEY_LOCAL_MACHINE, MACHINE_CLASSES "Brindlecast\\shell\\open", 1, 0 },
-    { HKEY_LOCAL_MACHINE, MACHINE_CLASSES "Brindlecast\\shell\\open\\command", 0, 1 },
-};
+std::vector<InstalledKey> InstalledKeys(int scope)
+{
+    const HKEY root = ScopeRoot(scope);
+    // For the user alone the version key is the user's product key's too.
+    const DWORD userProducts = scope == FOR_CURRENT_USER ? 2 : 1;
+    return {
+        { root, MakerKey, 1, 0 },
+        { root, ProductKey, userProducts, 0 },
+        { root, VersionKey, 0, 0 },
+        { root, AppPathsEntryKey, 0, 2 },
+        { root, UninstallEntryKey, 0, 9 },
+        { HKEY_CURRENT_USER, UserMakerKey, 1, 0 },
+        { HKEY_CURRENT_USER, "Software\\Tarnwicke\\Brindlecast", userProducts, 0 },
+        { HKEY_CURRENT_USER, UserSettingsKey, 0, 2 },
+        { root, MACHINE_CLASSES ".tsl", 0, 1 },
+        { root, MACHINE_CLASSES "Brindlecast", 2, 1 },
+        { root, MACHINE_CLASSES "Brindlecast\\DefaultIcon", 0, 1 },
+        { root, MACHINE_CLASSES "Brindlecast\\shell", 1, 0 },
+        { root, MACHINE_CLASSES "Brindlecast\\shell\\open", 1, 0 },
+        { root, MACHINE_CLASSES "Brindlecast\\shell\\open\\command", 0, 1 },
+    };
+}
 
 void ExpectStoredString(HKEY root, const std::string &key, const char *value, const std::string &text)
 {
@@ -149,9 +158,9 @@ void ExpectStoredString(HKEY root, const std::string &key, const char *value, co
     EXPECT_EQ(found.Data, text + '\0');
 }
 
-void ExpectInstalledRegistry(const std::string &folder)
+void ExpectInstalledRegistry(const std::string &folder, int scope)
 {
-    for (const InstalledValue &expected : InstalledValues(folder)) {
+    for (const InstalledValue &expected : InstalledValues(folder, scope)) {
         if (expected.Type == REG_SZ) {
             ExpectStoredString(expected.Root, expected.Key, expected.Name, expected.Text);
             continue;
@@ -164,7 +173,7 @@ void ExpectInstalledRegistry(const std::string &folder)
             EXPECT_EQ(*(const DWORD *)found.Data.data(), expected.Number);
         }
     }
-    for (const InstalledKey &key : InstalledKeys) {
+    for (const InstalledKey &key : InstalledKeys(scope)) {
         SCOPED_TRACE(key.Key);
         HKEY opened;
         DWORD subkeys = 0, values = 0;
@@ -175,9 +184,15 @@ void ExpectInstalledRegistry(const std::string &folder)
         EXPECT_EQ(subkeys, key.Subkeys);
         EXPECT_EQ(values, key.Values);
     }
-    // The association is all users', none of it the current user's alone.
-    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, "Software\\Classes\\.tsl"));
-    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, "Software\\Classes\\Brindlecast"));
+    // Nothing of the installation is the other scope's: the user's own
+    // defaults are the only keys below the user's root for all users.
+    const HKEY other = ScopeRoot(scope == FOR_ALL_USERS ? FOR_CURRENT_USER : FOR_ALL_USERS);
+    for (const char *key : { AppPathsEntryKey, UninstallEntryKey, VersionKey, MACHINE_CLASSES ".tsl",
+                             MACHINE_CLASSES "Brindlecast" })
+        EXPECT_FALSE(KeyExists(other, key)) << key;
+    if (scope == FOR_CURRENT_USER) {
+        EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, MakerKey));
+    }
 }
 
 void ExpectWideInstalledRegistry(const std::wstring &folder)
@@ -206,16 +221,22 @@ void ExpectWideInstalledRegistry(const std::wstring &folder)
 
 void ExpectNoRegistry()
 {
-    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, MakerKey));
-    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, AppPathsEntryKey));
-    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, UninstallEntryKey));
-    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, UserMakerKey));
+    for (HKEY root : { HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER }) {
+        EXPECT_FALSE(KeyExists(root, MakerKey));
+        EXPECT_FALSE(KeyExists(root, AppPathsEntryKey));
+        EXPECT_FALSE(KeyExists(root, UninstallEntryKey));
+    }
     EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, ".tsl"));
     EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, FileTypeKey));
 }
 
-std::string DefaultInstallFolder()
+std::string DefaultInstallFolder(int scope)
 {
+    if (scope == FOR_CURRENT_USER) {
+        char local[MAX_PATH] = "";
+        GetEnvironmentVariableA("LOCALAPPDATA", local, sizeof local);
+        return std::string(local) + "\\Programs\\Brindlecast";
+    }
     RegValue programs = ReadRegValue(HKEY_LOCAL_MACHINE, CurrentVersionKey, "ProgramFilesDir");
     return std::string(programs.Data.c_str()) + "\\Brindlecast";
 }

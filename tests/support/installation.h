@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 #include <vector>
+#include "common/keys.h"
 
 // All ten product file names, in deletion order; the first seven are the
 // shipped ones, in copy order.
@@ -61,8 +62,9 @@ extern const char UserSettingsKey[];    // HKCU
 extern const char FileTypeKey[];
 extern const char OpenCommandKey[];
 
-// Every value an installation into the folder writes, with its type; the
-// text of strings as stored, without the one terminator.
+// Every value an installation into the folder for the scope's users
+// (InstallScope) writes, with its type; the text of strings as stored,
+// without the one terminator.
 struct InstalledValue {
     HKEY Root;
     std::string Key;
@@ -71,26 +73,26 @@ struct InstalledValue {
     std::string Text;   // REG_SZ
     DWORD Number;       // REG_DWORD, as a first installation writes it
 };
-std::vector<InstalledValue> InstalledValues(const std::string &folder);
+std::vector<InstalledValue> InstalledValues(const std::string &folder, int scope = FOR_ALL_USERS);
 // Every key the installation writes, with just its own subkeys and values.
 struct InstalledKey {
     HKEY Root;
     const char *Key;
     DWORD Subkeys, Values;
 };
-extern const InstalledKey InstalledKeys[14];
+std::vector<InstalledKey> InstalledKeys(int scope = FOR_ALL_USERS);
 // A string value stored as the setup stores strings: REG_SZ with exactly
 // one terminator, its size counting it.
 void ExpectStoredString(HKEY root, const std::string &key, const char *value, const std::string &text);
 // The registry holds the whole layout for the folder and nothing beyond it
 // (the user's window position is looked at for its type only: a user's own
-// survives a reinstallation).
-void ExpectInstalledRegistry(const std::string &folder);
+// survives a reinstallation), and none of it for the other scope.
+void ExpectInstalledRegistry(const std::string &folder, int scope = FOR_ALL_USERS);
 // The same for a folder whose name the code page lacks: each value that
 // names it holds its true name, REG_SZ in wide characters with one
 // terminator; the others as ExpectInstalledRegistry has them.
 void ExpectWideInstalledRegistry(const std::wstring &folder);
-// None of the product's keys exist.
+// None of the product's keys exist, for either scope.
 void ExpectNoRegistry();
 
 // On Windows NT the setup records a folder whose name the ANSI code page
@@ -101,8 +103,10 @@ bool RecordTrueFolder(const std::string &folder, const std::wstring &trueFolder)
 // A string value read in wide characters, without its terminator; empty when missing.
 std::wstring ReadWideRegString(HKEY root, const std::string &key, const char *value);
 
-// The folder the directory page proposes: the program-files folder and "\Brindlecast".
-std::string DefaultInstallFolder();
+// The folder the directory page proposes: the program-files folder and
+// "\Brindlecast"; for the current user alone, the user's programs in the
+// local application data.
+std::string DefaultInstallFolder(int scope = FOR_ALL_USERS);
 
 // The registry facts by which an earlier installation is known: the maker
 // key (when wanted) and the "Path" value with exactly these bytes.

@@ -189,15 +189,18 @@ static std::string CurrentVersionPath()
 
 std::vector<ProductRegistryKey> ProductRegistryKeys()
 {
-    const std::string currentVersion = CurrentVersionPath(), classes = MachineClassesKey;
-    return {
+    const std::string currentVersion = CurrentVersionPath(), classes = ClassesKey;
+    std::vector<ProductRegistryKey> keys = {
         { HKEY_LOCAL_MACHINE, std::string(MachineSoftwareKey) + "\\" + MakerName },
-        { HKEY_LOCAL_MACHINE, currentVersion + "\\" + AppPathsKey + "\\" + ProgramFile },
-        { HKEY_LOCAL_MACHINE, currentVersion + "\\" + UninstallKey + "\\" + ProductName },
         { HKEY_CURRENT_USER, std::string(UserSoftwareKey) + "\\" + MakerName },
-        { HKEY_LOCAL_MACHINE, classes + "\\" + SettingsExtension },
-        { HKEY_LOCAL_MACHINE, classes + "\\" + ProductName },
     };
+    // Each scope's entries and association.
+    for (HKEY root : { HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER })
+        keys.insert(keys.end(), { { root, currentVersion + "\\" + AppPathsKey + "\\" + ProgramFile },
+                                  { root, currentVersion + "\\" + UninstallKey + "\\" + ProductName },
+                                  { root, classes + "\\" + SettingsExtension },
+                                  { root, classes + "\\" + ProductName } });
+    return keys;
 }
 
 MachineSnapshot TakeSnapshot(const std::vector<std::string> &folders)
@@ -218,10 +221,12 @@ MachineSnapshot TakeSnapshot(const std::vector<std::string> &folders)
     if (listed)
         RegCloseKey(key);
     snapshot.Items["key HKLM\\" + uninstall] = listed ? "there" : "none";
-    // The name of a run's journal, which goes with the run.
-    RegValue journal = ReadRegValue(HKEY_LOCAL_MACHINE, CurrentVersionPath(), JournalValue);
-    snapshot.Items["value HKLM\\" + CurrentVersionPath() + " : " + JournalValue] =
-        journal.Found ? journal.Data : "none";
+    // The name of a run's journal, which goes with the run, for each scope.
+    for (HKEY root : { HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER }) {
+        RegValue journal = ReadRegValue(root, CurrentVersionPath(), JournalValue);
+        snapshot.Items["value " + RootName(root) + "\\" + CurrentVersionPath() + " : " + JournalValue] =
+            journal.Found ? journal.Data : "none";
+    }
     for (int csidl : { CSIDL_COMMON_STARTMENU, CSIDL_STARTMENU }) {
         std::string menu = StartMenuFolder(csidl);
         snapshot.Items["folder " + menu] = "Start Menu " + std::to_string(csidl);

@@ -28,8 +28,9 @@ std::string SnapshotDifference(const MachineSnapshot &before, const MachineSnaps
 void PrintTo(const MachineSnapshot &snapshot, std::ostream *out);
 
 // The registry keys of the product that the setup writes, each with all it
-// holds: under the maker's machine and user keys, the App Paths and
-// uninstall entries, and the file association below the machine's classes.
+// holds: under the maker's machine and user keys, and for each scope the
+// App Paths and uninstall entries and the file association below its
+// classes.
 struct ProductRegistryKey {
     HKEY Root;
     std::string Path;

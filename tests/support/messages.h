@@ -11,7 +11,8 @@
 inline constexpr char SetupSwitchesText[] =
     "Setup takes these switches:\n\n/S\tinstalls without any window; the exit code tells the result\n"
     "/P\tinstalls showing only its progress\n/SHORTCUT=all, user or none\n\twhere the Start Menu shortcut "
-    "goes\n/LOG=file\tadds what it does to the file (quote a path with spaces)\n/D=folder\tthe install "
+    "goes\n/CURRENTUSER\tinstalls for the current user alone\n/ALLUSERS\tinstalls for all users, as an "
+    "administrator\n/LOG=file\tadds what it does to the file (quote a path with spaces)\n/D=folder\tthe install "
     "folder; last, it takes the rest of the line\n/?\tthis list\n\nNothing was installed.";
 
 struct MessageText {
@@ -53,6 +54,12 @@ inline constexpr MessageText MessageTexts[] = {
     { 227, "Setup cannot install into %s: other users may change what it holds. Choose a new folder, or one that "
            "only administrators may change." },
     { 228, "Setup cannot use %s: it is a link to another place. Choose another folder." },
+    { 229, "Only an administrator can change Brindlecast for all users of this computer, and no administrator's "
+           "rights were given. Nothing was changed." },
+    { 230, "Brindlecast is installed already %s. Remove that installation first, or install it again the same "
+           "way. Nothing was installed." },
+    { 231, "Installing for the current user alone needs Windows 2000 or later. Run Setup without /CURRENTUSER to "
+           "install for all users. Nothing was installed." },
     { 251, "Copying files..." },
     { 252, "Updating registry..." },
     { 253, SetupSwitchesText },

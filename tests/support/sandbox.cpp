@@ -345,14 +345,18 @@ void DeleteRegValue(HKEY root, const std::string &subkey, const char *value)
 
 void ResetMachine()
 {
-    DeleteKeyTree(HKEY_LOCAL_MACHINE, MakerKey);
-    DeleteKeyTree(HKEY_LOCAL_MACHINE, AppPathsEntryKey);
-    DeleteKeyTree(HKEY_LOCAL_MACHINE, UninstallEntryKey);
-    DeleteKeyTree(HKEY_CURRENT_USER, UserMakerKey);
+    // Each scope's keys: the machine's, and the current user's alone.
+    for (HKEY root : { HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER }) {
+        DeleteKeyTree(root, MakerKey);
+        DeleteKeyTree(root, AppPathsEntryKey);
+        DeleteKeyTree(root, UninstallEntryKey);
+        DeleteKeyTree(root, "Software\\Classes\\.tsl");
+        DeleteKeyTree(root, "Software\\Classes\\Brindlecast");
+        DeleteRegValue(root, CurrentVersionKey, JournalValue);
+    }
     DeleteKeyTree(HKEY_CLASSES_ROOT, ".tsl");
     DeleteKeyTree(HKEY_CLASSES_ROOT, FileTypeKey);
     DeleteKeyTree(HKEY_CURRENT_USER, "Software\\Wine\\AppDefaults\\Setup.exe");
-    DeleteRegValue(HKEY_LOCAL_MACHINE, CurrentVersionKey, JournalValue);
     DeleteFileA(ShortcutPath(CSIDL_STARTMENU).c_str());
     DeleteFileA(ShortcutPath(CSIDL_COMMON_STARTMENU).c_str());
 }

@@ -83,8 +83,9 @@ struct RegValue {
 };
 RegValue ReadRegValue(HKEY root, const std::string &subkey, const char *value);
 
-// Removes every key, value and shortcut that an installation writes, and
-// the per-program Windows version Wine reports to Setup.exe.
+// Removes every key, value and shortcut that an installation for either
+// scope writes, the journals' names, and the per-program Windows version
+// Wine reports to Setup.exe.
 void ResetMachine();
 
 #endif

@@ -33,7 +33,7 @@ UINT Journalled(HWND owner, const std::function<UINT()> &steps)
 {
     UINT result;
 
-    EXPECT_EQ(BeginJournal(SetupState.InstallPath, SetupState.FolderMade, SetupState.PlatformId,
+    EXPECT_EQ(BeginJournal(SetupState.Scope, SetupState.InstallPath, SetupState.FolderMade, SetupState.PlatformId,
                            SetupState.MajorVersion), JOURNAL_BEGUN);
     result = steps();
     CommitInstallation(owner);

@@ -58,17 +58,17 @@ bool HasLine(const std::vector<std::string> &lines, const std::string &line)
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
-std::string InstalledState(const std::string &folder)
+std::string InstalledState(const std::string &folder, int scope)
 {
     std::string state;
     for (const std::string &name : FilesIn(folder))
         state += "file " + name + ": " + ReadBytes(folder + "\\" + name) + "\n";
-    for (const InstalledValue &value : InstalledValues(folder)) {
+    for (const InstalledValue &value : InstalledValues(folder, scope)) {
         RegValue read = ReadRegValue(value.Root, value.Key, value.Name);
         state += "value " + value.Key + "\\" + (value.Name ? value.Name : "") + ": " + std::to_string(read.Type) + " "
                  + read.Data + "\n";
     }
-    for (const InstalledKey &key : InstalledKeys)
+    for (const InstalledKey &key : InstalledKeys(scope))
         state += std::string("key ") + key.Key + (KeyExists(key.Root, key.Key) ? ": there\n" : ": none\n");
     for (int csidl : { CSIDL_COMMON_STARTMENU, CSIDL_STARTMENU }) {
         ShortcutInfo shortcut = ReadShortcut(csidl);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 #include "pages.h"
+#include "common/keys.h"
 
 struct WatchedRun {
     int ExitCode;                      // -1 when it did not end in time (it is then stopped)
@@ -29,6 +30,6 @@ bool HasLine(const std::vector<std::string> &lines, const std::string &line);
 
 // The files of the folder with their bytes, every value and key the
 // installation writes, and the shortcuts in both Start Menus, as text.
-std::string InstalledState(const std::string &folder);
+std::string InstalledState(const std::string &folder, int scope = FOR_ALL_USERS);
 
 #endif

@@ -156,7 +156,7 @@ TEST_F(FolderAccess, AnOpenFolderIsSecuredOnceTheJournalBeginsAndPutBackByItsUnd
         ASSERT_EQ(SetupState.FolderOpen, 1);
         if (foreignLater)
             WriteBytes(folder + "\\tool.dll", "theirs");
-        ASSERT_EQ(BeginJournal(folder.c_str(), 0, VER_PLATFORM_WIN32_NT, 6), JOURNAL_BEGUN);
+        ASSERT_EQ(BeginJournal(FOR_ALL_USERS, folder.c_str(), 0, VER_PLATFORM_WIN32_NT, 6), JOURNAL_BEGUN);
         EXPECT_EQ(SecureInstallFolder(), foreignLater ? (UINT)IDS_OPEN_FOLDER : 0u);
         ASSERT_EQ(answers.Set.size(), 2u);
         EXPECT_EQ(Lower(answers.Set[0].Path), Lower(folder));

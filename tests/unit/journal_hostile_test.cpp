@@ -14,6 +14,8 @@
 #include "common/system.h"
 #include "common/shellfolders.h"
 #include "support/access_answers.h"
+#include "support/account_answers.h"
+#include <sddl.h>
 #include "support/journal_bytes.h"
 #include "support/fault.h"
 #include "support/sandbox.h"
@@ -101,7 +103,7 @@ protected:
     {
         char journal[JOURNAL_PATH_ROOM];
         DWORD start = GetTickCount();
-        int result = RecoverJournal(NULL, journal);
+        int result = RecoverJournal(FOR_ALL_USERS, NULL, journal);
         *took = GetTickCount() - start;
         *kept = journal;
         return result;
@@ -254,7 +256,7 @@ TEST_F(JournalHostile, AJournalOthersCouldHaveWrittenIsNeverRead)
 TEST_F(JournalHostile, UndoPutsBackOnlyTheProductsOwnKeys)
 {
     char path[PRODUCT_KEY_ROOM];
-    HKEY userRoot = ProductKeyPath(KEY_USER_PRODUCT, VER_PLATFORM_WIN32_NT, 6, path);
+    HKEY userRoot = ProductKeyPath(KEY_USER_PRODUCT, FOR_ALL_USERS, VER_PLATFORM_WIN32_NT, 6, path);
     const std::string userProduct = path;
     const struct {
         const char *Name;
@@ -268,7 +270,7 @@ TEST_F(JournalHostile, UndoPutsBackOnlyTheProductsOwnKeys)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);
         SetRegString(userRoot, userProduct, "Left", "by the run cut off");
-        ProductKeyPath(KEY_PRODUCT, VER_PLATFORM_WIN32_NT, 6, path);
+        ProductKeyPath(KEY_PRODUCT, FOR_ALL_USERS, VER_PLATFORM_WIN32_NT, 6, path);
         SetRegString(HKEY_LOCAL_MACHINE, path, "Left", "by the run cut off");
         PlantAt(Plant.Path, JournalBegun(Install, c.Sid) + JournalKeys());
         std::string kept;
@@ -311,7 +313,7 @@ static BOOL WINAPI MoveThenCutOff(LPCSTR from, LPCSTR to)
 
 static DWORD WINAPI SettleOnce(void *journal)
 {
-    return RecoverJournal(NULL, (char *)journal);
+    return RecoverJournal(FOR_ALL_USERS, NULL, (char *)journal);
 }
 
 TEST_F(JournalHostile, SettlingCutOffGoesOnWithoutUndoingItsOwnWork)
@@ -385,7 +387,7 @@ TEST_F(JournalHostile, TheJournalIsMadeWhereOnlyAdministratorsMayWrite)
             ImportSwap folder("kernel32.dll", "CreateDirectoryA", (void *)FolderRecorded);
             ImportSwap file("kernel32.dll", "CreateFileA", (void *)FileRecorded);
             Making = { &folder, &file, {} };
-            ASSERT_EQ(BeginJournal(Install.c_str(), 0, c.Platform, 6), JOURNAL_BEGUN);
+            ASSERT_EQ(BeginJournal(FOR_ALL_USERS, Install.c_str(), 0, c.Platform, 6), JOURNAL_BEGUN);
         }
         const std::string journal = Named();
         ASSERT_EQ(Making.Made.size(), 2u);
@@ -395,5 +397,53 @@ TEST_F(JournalHostile, TheJournalIsMadeWhereOnlyAdministratorsMayWrite)
         UndoJournal();
         EXPECT_FALSE(DirExists(journal.substr(0, journal.rfind('\\'))));
         EXPECT_EQ(Named(), "");
+    }
+}
+
+// The current user's own journal, which that user may write, steers only a
+// run of that user without an administrator's rights: an elevated run of the
+// same account (an administrator's /CURRENTUSER) leaves it as it is, since
+// any process of the account that is not elevated could have written it.
+// One that only administrators could have written is settled by either.
+TEST_F(JournalHostile, TheUsersOwnJournalSteersOnlyARunWithoutRights)
+{
+    char *sid = NULL;
+    ASSERT_TRUE(ConvertSidToStringSidA((PSID)RunningUserSid().data(), &sid));
+    const std::string usersOwn = "O:" + std::string(sid) + "D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FA;;;" + sid + ")";
+    LocalFree(sid);
+    const std::string tessel = Install + "\\Tessel.exe", local = Special(CSIDL_LOCAL_APPDATA);
+    const std::string folder = JournalFolderIn(local), path = JournalPathIn(local);
+    const struct {
+        const char *Name;
+        bool UsersOwn, WithoutRights, Settled;
+    } cases[] = {
+        { "the user's own, by a run without rights", true, true, true },
+        { "the user's own, by an elevated run", true, false, false },
+        { "administrators' only, by a run without rights", false, true, true },
+        { "administrators' only, by an elevated run", false, false, true },
+    };
+    char key[CURRENT_VERSION_ROOM];
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        WriteBytes(tessel, "made by the run cut off");
+        CreateDirectoryA(folder.c_str(), NULL);
+        WriteBytes(path, JournalBegun(Install, RunningUserSid()) + JournalKeys() + JournalMade(tessel));
+        SetRegString(HKEY_CURRENT_USER, CurrentVersionPath(key, 0, 0), JournalValue, path);
+        Access->ByPath.clear();
+        if (c.UsersOwn)
+            for (const std::string &planted : { folder, path })
+                Access->ByPath[Lower(planted)] = DescriptorBytes(usersOwn.c_str());
+        AccountAnswers *account = c.WithoutRights ? new AccountAnswers(ACCOUNT_STANDARD, false) : nullptr;
+        char journal[JOURNAL_PATH_ROOM];
+        int result = RecoverJournal(FOR_CURRENT_USER, NULL, journal);
+        delete account;
+        EXPECT_EQ(result, c.Settled ? RECOVERY_SETTLED : RECOVERY_UNSETTLED);
+        EXPECT_EQ(FileExists(tessel), !c.Settled);
+        EXPECT_EQ(FileExists(path), !c.Settled);
+        EXPECT_EQ(ReadRegValue(HKEY_CURRENT_USER, CurrentVersionPath(key, 0, 0), JournalValue).Found, !c.Settled);
+        // Nothing of the machine's: the user's journal is named by the user's key alone.
+        EXPECT_EQ(Named(), "");
+        DeleteTree(folder);
+        DeleteRegValue(HKEY_CURRENT_USER, CurrentVersionPath(key, 0, 0), JournalValue);
     }
 }

@@ -39,12 +39,14 @@ protected:
     }
 };
 
-TEST_F(SetupManifest, AsksForAdministratorWithoutUiAccess)
+// The program asks for an administrator's rights itself, and only when
+// all users need them: a user without them installs for that user alone.
+TEST_F(SetupManifest, RunsAsInvokerWithoutUiAccess)
 {
     std::vector<BYTE> answer = Query(RunlevelInformationInActivationContext);
     ASSERT_GE(answer.size(), sizeof(ACTIVATION_CONTEXT_RUN_LEVEL_INFORMATION));
     auto level = (const ACTIVATION_CONTEXT_RUN_LEVEL_INFORMATION *)answer.data();
-    EXPECT_EQ(level->RunLevel, ACTCTX_RUN_LEVEL_REQUIRE_ADMIN);
+    EXPECT_EQ(level->RunLevel, ACTCTX_RUN_LEVEL_AS_INVOKER);
     EXPECT_EQ(level->UiAccess, 0u);
 }
 

@@ -1,0 +1,31 @@
+// For whom the run installs, by its switches, the account's rights and the Windows version; elevated when all users need rights the account lacks.
+#include "driver.h"
+#include "../common/access.h"
+#include "../common/elevate.h"
+#include "../common/system.h"
+
+UINT ChooseScope(DWORD *elevatedExit)
+{
+    OSVERSIONINFOA version;
+    int rights;
+
+    SetupState.Scope = FOR_ALL_USERS;
+    // Before Windows 2000 there is one installation, for all users, as
+    // there always was.
+    if (!ReadWindowsVersion(&version) || version.dwPlatformId != VER_PLATFORM_WIN32_NT || version.dwMajorVersion < 5)
+        return SetupState.GivenScope == 1 + FOR_CURRENT_USER ? IDS_NO_USER_SCOPE : 0;
+    if (SetupState.GivenScope == 1 + FOR_CURRENT_USER) {
+        SetupState.Scope = FOR_CURRENT_USER;
+        return 0;
+    }
+    if ((rights = AccountRights()) == RIGHTS_ADMINISTRATOR)
+        return 0;
+    // A user who asked for nothing else installs alone: no box asks for an
+    // administrator's password that the user has no reason to know.
+    if (rights == RIGHTS_STANDARD && !SetupState.GivenScope && SetupState.GivenShortcut != 1 + SHORTCUT_ALL_USERS) {
+        SetupState.Scope = FOR_CURRENT_USER;
+        return 0;
+    }
+    LogLine("Asking for an administrator's rights to install for all users");
+    return RunElevated(elevatedExit) ? RUN_ELEVATED : IDS_ELEVATION_REFUSED;
+}
