@@ -5,15 +5,16 @@ set -euo pipefail
 
 need=(cmake make g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386
       xvfb x11-utils googletest liblnk-utils imagemagick libxml2-utils locales
-      osslsigncode openssl)
+      osslsigncode openssl python3-yaml)
 
 # Not a Debian machine: say which of the tools are missing, install nothing.
 if ! command -v dpkg-query >/dev/null; then
   missing=()
   for tool in cmake make i686-w64-mingw32-g++ i686-w64-mingw32-windres wine Xvfb xdpyinfo lnkinfo convert \
-              xmllint localedef osslsigncode openssl; do
+              xmllint localedef osslsigncode openssl python3; do
     command -v "$tool" >/dev/null || missing+=("$tool")
   done
+  python3 -c 'import yaml' 2>/dev/null || missing+=("PyYAML (python3 -c 'import yaml')")
   [ -d /usr/src/googletest ] || missing+=(/usr/src/googletest)
   [ ${#missing[@]} -eq 0 ] && exit 0
   echo "Missing: ${missing[*]}. Install them, or run with SKIP_DEPS=1 if they are elsewhere." >&2

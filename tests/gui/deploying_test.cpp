@@ -1,6 +1,7 @@
 // Every command line of docs/deploying.md, run by cmd as written there, with
 // the test's setup folder and scratch folder in place of the guide's share
-// and folders: each installs or removes Brindlecast and ends with 0.
+// and folders: each installs or removes Brindlecast, for all users or for
+// the current user, and ends with 0.
 #include "support/gui.h"
 #include "support/unattended.h"
 #include "support/uninstall_run.h"
@@ -38,13 +39,53 @@ static std::string Environment(const char *name)
     return value;
 }
 
+// The two kinds of installation the guide's lines make: for all users, or
+// for the current user only.
+enum class Scope { AllUsers, CurrentUser };
+
+// The keys each kind of installation writes in its own hive, besides the
+// user's maker key that ResetMachine and ExpectNoRegistry know: each kind
+// must leave the other's hive alone.
+struct ScopeKeys {
+    HKEY Root;
+    std::vector<std::string> Keys;
+};
+static ScopeKeys KeysOf(Scope scope)
+{
+    if (scope == Scope::CurrentUser)
+        return { HKEY_CURRENT_USER, { AppPathsEntryKey, UninstallEntryKey, "Software\\Classes\\.tsl",
+                                      std::string("Software\\Classes\\") + FileTypeKey } };
+    return { HKEY_LOCAL_MACHINE, { MakerKey, AppPathsEntryKey, UninstallEntryKey } };
+}
+
+static void ExpectNoKeysOf(Scope scope)
+{
+    ScopeKeys keys = KeysOf(scope);
+    for (const std::string &key : keys.Keys)
+        EXPECT_FALSE(KeyExists(keys.Root, key)) << key;
+}
+
+// ResetMachine knows an installation for all users; this removes the keys
+// of one for the current user too.
+static void DeletePerUserKeys()
+{
+    ScopeKeys keys = KeysOf(Scope::CurrentUser);
+    for (const std::string &key : keys.Keys)
+        DeleteKeyTree(keys.Root, key);
+}
+
 class DeployingGuide : public FolderGuiTest {
 protected:
+    std::string ProgramFiles = Environment("ProgramFiles") + "\\Brindlecast";
+    std::string UserPrograms = Environment("LOCALAPPDATA") + "\\Programs\\Brindlecast";
+
     void TearDown() override
     {
         FolderGuiTest::TearDown();
-        DeleteTree(Environment("ProgramFiles") + "\\Brindlecast");
+        DeleteTree(ProgramFiles);
         DeleteTree(DefaultInstallFolder());
+        DeleteTree(UserPrograms);
+        DeletePerUserKeys();
     }
 
     // Runs the line from a batch file in the folder, as a deployment agent
@@ -56,60 +97,97 @@ protected:
         SetupRun run = StartProgram("cmd /c \"" + batch + "\"", folder);
         return WaitForExit(run, 60000);
     }
+
+    // Runs the guide's lines of one kind of installation, in the guide's
+    // order: each install line from a machine without the product, each
+    // removal line after the install line before it of the same kind.
+    void RunLinesOf(Scope scope)
+    {
+        std::string media = Stage("deploying guide"), package = Scratch + "\\package";
+        for (const char *folder : { "", "\\tools", "\\tools\\setup" })
+            CreateDirectoryA((package + folder).c_str(), NULL);
+        StageMedia(package + "\\tools\\setup");
+        ASSERT_TRUE(CopyFileA((media + "\\Setup.exe").c_str(), (package + "\\tools\\setup\\Setup.exe").c_str(), FALSE))
+            << GetLastError() << " " << media;
+        std::string startupLog = Environment("WINDIR") + "\\Temp\\Brindlecast-install.log";
+        std::string logonLog = Environment("TEMP") + "\\Brindlecast-install.log";
+        const Scope all = Scope::AllUsers, user = Scope::CurrentUser;
+        const struct {
+            const char *Tag;
+            Scope Kind;
+            std::string Folder;      // where it installs; empty for a removal
+            std::string RunIn;
+            std::string RerunLog;    // a line run again must find the product and leave this log as it was
+        } expected[] = {
+            { "install", all, ProgramFiles, media },
+            { "uninstall", all, "", media },
+            { "install-user", user, UserPrograms, media },
+            { "uninstall-user", user, "", media },
+            { "install", all, ProgramFiles, media },
+            { "uninstall", all, "", media },
+            { "startup-script", all, ProgramFiles, media, startupLog },
+            { "logon-script", user, UserPrograms, media, logonLog },
+            { "logon-removal", user, "", media },
+            { "winget-user", user, Scratch + "\\Brindle Cast", media },
+            { "winget-user-progress", user, UserPrograms, media },
+            { "winget-machine", all, Scratch + "\\Brindle Cast", media },
+            { "winget-machine-progress", all, DefaultInstallFolder(), media },
+            { "winget-silent", all, Scratch + "\\Brindle Cast", media },
+            { "winget-progress", all, DefaultInstallFolder(), media },
+            { "chocolatey", all, DefaultInstallFolder(), package },
+        };
+        std::vector<GuideCommand> commands = GuideCommands();
+        ASSERT_EQ(commands.size(), std::size(expected));
+        // The removal lines remove an installation from the default folder of its kind.
+        std::string kept = scope == user ? UserPrograms : ProgramFiles;
+        HKEY hive = KeysOf(scope).Root;
+        Scope other = scope == user ? all : user;
+        for (size_t i = 0; i < commands.size(); i++) {
+            const auto &e = expected[i];
+            ASSERT_EQ(commands[i].Tag, e.Tag);
+            if (e.Kind != scope)
+                continue;
+            std::string line = Replaced(Replaced(commands[i].Line, "\\\\server\\share\\Brindlecast", media), "C:\\Apps",
+                                        Scratch);
+            SCOPED_TRACE(commands[i].Tag + ": " + line);
+            if (e.Folder.empty()) {
+                ASSERT_TRUE(FileExists(kept + "\\Uninstal.exe"));
+                EXPECT_EQ(RunLine(line, e.RunIn), 0);
+                EXPECT_TRUE(WaitForTempCopies());
+                EXPECT_FALSE(DirExists(kept));
+                ExpectNoRegistry();
+                ExpectNoKeysOf(Scope::CurrentUser);
+                continue;
+            }
+            ResetMachine();
+            DeletePerUserKeys();
+            EXPECT_EQ(RunLine(line, e.RunIn), 0);
+            ExpectShippedFiles(e.Folder);
+            // What the deployment tools detect the installation by, in its
+            // own hive only.
+            EXPECT_EQ(ReadRegValue(hive, UninstallEntryKey, "DisplayVersion").Data, std::string("1.26") + '\0');
+            ExpectNoKeysOf(other);
+            if (!e.RerunLog.empty()) {
+                // At the next start or logon it finds the program and runs
+                // nothing: the log it shares with the install line gains no line.
+                std::vector<std::string> before = LogLines(e.RerunLog);
+                ASSERT_FALSE(before.empty());
+                EXPECT_EQ(before.back(), "Exit code 0");
+                EXPECT_EQ(RunLine(line, e.RunIn), 0);
+                EXPECT_EQ(LogLines(e.RerunLog), before);
+            }
+            if (e.Folder != kept)
+                DeleteTree(e.Folder);
+        }
+    }
 };
 
-TEST_F(DeployingGuide, EveryCommandLineRunsAsWritten)
+TEST_F(DeployingGuide, EveryLineForAllUsersRunsAsWritten)
 {
-    std::string media = Stage("deploying guide"), package = Scratch + "\\package";
-    for (const char *folder : { "", "\\tools", "\\tools\\setup" })
-        CreateDirectoryA((package + folder).c_str(), NULL);
-    StageMedia(package + "\\tools\\setup");
-    ASSERT_TRUE(CopyFileA((media + "\\Setup.exe").c_str(), (package + "\\tools\\setup\\Setup.exe").c_str(), FALSE))
-        << GetLastError() << " " << media;
-    std::string programFiles = Environment("ProgramFiles") + "\\Brindlecast";
-    std::string startupLog = Environment("WINDIR") + "\\Temp\\Brindlecast-install.log";
-    const struct {
-        const char *Tag;
-        std::string Folder;   // where it installs; empty for a removal
-        std::string RunIn;
-    } expected[] = {
-        { "install", programFiles, media },       { "uninstall", "", media },
-        { "install", programFiles, media },       { "uninstall", "", media },
-        { "startup-script", programFiles, media }, { "winget-silent", Scratch + "\\Brindle Cast", media },
-        { "winget-progress", DefaultInstallFolder(), media }, { "chocolatey", DefaultInstallFolder(), package },
-    };
-    std::vector<GuideCommand> commands = GuideCommands();
-    ASSERT_EQ(commands.size(), std::size(expected));
-    for (size_t i = 0; i < commands.size(); i++) {
-        const auto &e = expected[i];
-        std::string line = Replaced(Replaced(commands[i].Line, "\\\\server\\share\\Brindlecast", media), "C:\\Apps",
-                                    Scratch);
-        SCOPED_TRACE(commands[i].Tag + ": " + line);
-        ASSERT_EQ(commands[i].Tag, e.Tag);
-        if (e.Folder.empty()) {
-            // A removal of what the install line before it installed.
-            ASSERT_TRUE(FileExists(programFiles + "\\Uninstal.exe"));
-            EXPECT_EQ(RunLine(line, e.RunIn), 0);
-            EXPECT_TRUE(WaitForTempCopies());
-            EXPECT_FALSE(DirExists(programFiles));
-            ExpectNoRegistry();
-            continue;
-        }
-        ResetMachine();
-        EXPECT_EQ(RunLine(line, e.RunIn), 0);
-        ExpectShippedFiles(e.Folder);
-        // What the deployment tools detect the installation by.
-        EXPECT_EQ(ReadRegValue(HKEY_LOCAL_MACHINE, UninstallEntryKey, "DisplayVersion").Data, std::string("1.26") + '\0');
-        if (e.Tag == std::string("startup-script")) {
-            // At the next start it finds the program and runs nothing: the
-            // log it shares with the install line above gains no line.
-            std::vector<std::string> before = LogLines(startupLog);
-            ASSERT_FALSE(before.empty());
-            EXPECT_EQ(before.back(), "Exit code 0");
-            EXPECT_EQ(RunLine(line, e.RunIn), 0);
-            EXPECT_EQ(LogLines(startupLog), before);
-        }
-        if (e.Folder != programFiles)
-            DeleteTree(e.Folder);
-    }
+    RunLinesOf(Scope::AllUsers);
+}
+
+TEST_F(DeployingGuide, EveryLineForTheCurrentUserRunsAsWritten)
+{
+    RunLinesOf(Scope::CurrentUser);
 }
