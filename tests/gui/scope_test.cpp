@@ -99,10 +99,11 @@ protected:
     }
 };
 
-// Each account with each scope switch, quiet: for whom it installs, and
-// whether Windows was asked for an administrator's rights. A request starts
-// this very file with the whole command line in the folder it was started
-// in, and its exit code is the run's; the log names both runs.
+// Each account with each scope switch, without pages: for whom it
+// installs, and whether Windows was asked for an administrator's rights. A
+// request starts this very file with the whole command line in the folder
+// it was started in, and its exit code is the run's; the run that asked
+// shows no window, and the log names both runs.
 TEST_F(Scope, EachAccountInstallsForWhomItShould)
 {
     enum { REFUSED = -1 };
@@ -117,6 +118,8 @@ TEST_F(Scope, EachAccountInstallsForWhomItShould)
         { "", "/S", FOR_ALL_USERS, false },
         { "", "/S /ALLUSERS", FOR_ALL_USERS, false },
         { "limited", "/S /LOG=setup.log", FOR_ALL_USERS, true },
+        // The backdrop and progress are the elevated copy's alone.
+        { "limited", "/P", FOR_ALL_USERS, true },
         { "standard", "/S /ALLUSERS /LOG=setup.log", FOR_ALL_USERS, true },
         { "standard", "/S /SHORTCUT=all", FOR_ALL_USERS, true },
         { "standard,refused", "/S /ALLUSERS /LOG=setup.log", REFUSED, true },
