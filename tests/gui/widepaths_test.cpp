@@ -5,6 +5,7 @@
 #include "support/uninstall_run.h"
 #include "support/gui.h"
 #include "support/unattended.h"
+#include "support/account_answers.h"
 #include "resources/resource.h"
 #include <shlobj.h>
 
@@ -13,6 +14,7 @@ protected:
     void TearDown() override
     {
         SetEnvironmentVariableA("BRINDLECAST_TEST_MISSING", NULL);
+        SetEnvironmentVariableA(ACCOUNT_ANSWERS_VARIABLE, NULL);
         FolderGuiTest::TearDown();
         DeleteTree(DefaultInstallFolder());
     }
@@ -133,6 +135,40 @@ TEST_F(WidePaths, InstallsIntoAFolderTheCodePageLacks)
     EXPECT_EQ(quiet.ExitCode, (int)IDS_NO_PARENT_DIR);
     EXPECT_EQ(GetFileAttributesW(orphan.c_str()), INVALID_FILE_ATTRIBUTES);
     ExpectNoRegistry();
+}
+
+// A user without an administrator's rights installs for that user alone
+// from a setup folder and into a /D= folder whose names the code page
+// lacks: the user's own entries and shortcut hold the true name, nothing is
+// the machine's; the uninstaller, run by that user by the true name,
+// removes all of it without elevation.
+TEST_F(WidePaths, AUserInstallsAloneFromAndIntoFoldersTheCodePageLacks)
+{
+    ASSERT_EQ(GetACP(), 1252u);
+    const std::wstring setup = StageAt(Downloads, FAULT_SETUP);
+    const std::wstring folder = MakeFolders(Programs) + L"\\Brindlecast";
+    SetEnvironmentVariableA(ACCOUNT_ANSWERS_VARIABLE, "standard");
+    WatchedRun quiet = RunWatched(Quoted(setup + L"\\Setup.exe") + L" /S /D=" + folder);
+    EXPECT_EQ(quiet.ExitCode, 0);
+    ASSERT_NE(GetFileAttributesW(folder.c_str()), INVALID_FILE_ATTRIBUTES);
+    ExpectShippedFiles(ShortForm(folder));
+    ExpectWideInstalledRegistry(folder, FOR_CURRENT_USER);
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, AppPathsEntryKey));
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, UninstallEntryKey));
+    EXPECT_FALSE(ReadWideShortcut(CSIDL_COMMON_STARTMENU).Found);
+    WideShortcutInfo shortcut = ReadWideShortcut(CSIDL_STARTMENU);
+    EXPECT_TRUE(shortcut.Found);
+    EXPECT_EQ(shortcut.Target, folder + L"\\Tessel.exe");
+
+    const std::wstring uninstaller = folder + L"\\Uninstal.exe";
+    ASSERT_TRUE(CopyFileW(WideText(FAULT_UNINSTALL).c_str(), uninstaller.c_str(), FALSE));
+    WatchedRun removal = RunWatched(Quoted(uninstaller) + L" /S");
+    EXPECT_EQ(removal.ExitCode, 0);
+    EXPECT_TRUE(WaitForTempCopies());
+    RemoveTempCopies();
+    EXPECT_EQ(GetFileAttributesW(folder.c_str()), INVALID_FILE_ATTRIBUTES) << "the install folder";
+    ExpectNoRegistry();
+    EXPECT_FALSE(ReadWideShortcut(CSIDL_STARTMENU).Found);
 }
 
 // With pages, a /D= folder whose name the code page lacks is proposed by

@@ -195,10 +195,10 @@ void ExpectInstalledRegistry(const std::string &folder, int scope)
     }
 }
 
-void ExpectWideInstalledRegistry(const std::wstring &folder)
+void ExpectWideInstalledRegistry(const std::wstring &folder, int scope)
 {
     static const char Marker[] = "\x01";
-    for (const InstalledValue &expected : InstalledValues(Marker)) {
+    for (const InstalledValue &expected : InstalledValues(Marker, scope)) {
         size_t at = expected.Text.find(Marker);
         if (expected.Type != REG_SZ || at == std::string::npos)
             continue;

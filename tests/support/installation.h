@@ -91,7 +91,7 @@ void ExpectInstalledRegistry(const std::string &folder, int scope = FOR_ALL_USER
 // The same for a folder whose name the code page lacks: each value that
 // names it holds its true name, REG_SZ in wide characters with one
 // terminator; the others as ExpectInstalledRegistry has them.
-void ExpectWideInstalledRegistry(const std::wstring &folder);
+void ExpectWideInstalledRegistry(const std::wstring &folder, int scope = FOR_ALL_USERS);
 // None of the product's keys exist, for either scope.
 void ExpectNoRegistry();
 
