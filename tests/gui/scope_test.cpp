@@ -207,17 +207,35 @@ TEST_F(Scope, TheOtherScopesInstallationStaysAndIsNamed)
     }
 }
 
-// With the pages, the box says the same.
-TEST_F(Scope, WithPagesTheOtherScopesInstallationIsNamedInABox)
+// With the pages, the other scope's installation and a refused elevation
+// are each told in a box before any page, and the run ends with 1.
+TEST_F(Scope, WithPagesWhatEndsTheRunIsToldInABox)
 {
-    ASSERT_EQ(RunWatched(Command("/S")).ExitCode, 0);
-    AsAccount("standard");
-    Run = StartSetup(Media);
-    MessageBoxSeen box = WaitForMessageBox(Run);
-    ASSERT_NE(box.Window, (HWND)NULL);
-    EXPECT_EQ(box.Text, ExpectedReport(IDS_OTHER_SCOPE, "for all users in " + DefaultInstallFolder()));
-    Answer(box, IDOK);
-    EXPECT_EQ(WaitForExit(Run), 1);
+    const struct {
+        const char *FirstArguments, *Account;
+        UINT Message;
+        std::string Named;
+    } cases[] = {
+        { "/S", "standard", IDS_OTHER_SCOPE, "for all users in " + DefaultInstallFolder() },
+        { "", "limited,refused", IDS_ELEVATION_REFUSED, "" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Account);
+        ResetMachine();
+        AsAccount("");
+        if (*c.FirstArguments)
+            ASSERT_EQ(RunWatched(Command(c.FirstArguments)).ExitCode, 0);
+        MachineSnapshot before = Snapshot();
+        AsAccount(c.Account);
+        Run = StartSetup(Media);
+        MessageBoxSeen box = WaitForMessageBox(Run);
+        ASSERT_NE(box.Window, (HWND)NULL);
+        EXPECT_EQ(box.Text, ExpectedReport(c.Message, c.Named));
+        EXPECT_EQ(FindPage(Run, IDD_WELCOME), (HWND)NULL);
+        Answer(box, IDOK);
+        EXPECT_EQ(WaitForExit(Run), 1);
+        EXPECT_EQ(SnapshotDifference(before, Snapshot()), "");
+    }
 }
 
 // Before Windows 2000 there is one installation, for all users: asked for
