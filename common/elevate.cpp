@@ -36,6 +36,8 @@ int RunElevated(DWORD *code)
     static WCHAR program[MAX_PATH], folder[MAX_PATH];
     SHELLEXECUTEINFOW run;
     DWORD length;
+    BOOL started;
+    HRESULT com;
 
     if (!moduleName || !commandLine || !execute || !currentFolder || (length = moduleName(NULL, program, MAX_PATH)) == 0
         || length >= MAX_PATH)
@@ -50,7 +52,12 @@ int RunElevated(DWORD *code)
     run.lpParameters = WideArguments(commandLine());
     run.lpDirectory = length != 0 && length < MAX_PATH ? folder : NULL;
     run.nShow = SW_SHOWNORMAL;
-    if (!execute(&run) || !run.hProcess)
+    // The shell may hand the request to extensions it starts through COM.
+    com = CoInitialize(NULL);
+    started = execute(&run);
+    if (SUCCEEDED(com))
+        CoUninitialize();
+    if (!started || !run.hProcess)
         return 0;
     WaitForSingleObject(run.hProcess, INFINITE);
     if (!GetExitCodeProcess(run.hProcess, code))

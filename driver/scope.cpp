@@ -1,4 +1,4 @@
-// For whom the run installs, by its switches, the account's rights and the Windows version; elevated when all users need rights the account lacks.
+// For whom the run installs: by its switches, the account's rights and the Windows version.
 #include "driver.h"
 #include "../common/access.h"
 #include "../common/elevate.h"

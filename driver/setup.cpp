@@ -97,7 +97,8 @@ static UINT Install(const char *setupFolder)
     UINT failure;
 
     LogLine("Install folder: %s", SetupState.InstallPath);
-    switch (BeginJournal(SetupState.Scope, SetupState.InstallPath, SetupState.FolderMade, SetupState.PlatformId, SetupState.MajorVersion)) {
+    switch (BeginJournal(SetupState.Scope, SetupState.InstallPath, SetupState.FolderMade, SetupState.PlatformId,
+                         SetupState.MajorVersion)) {
     case JOURNAL_FILE_FAILED:
         return IDS_NO_ACCESS_DIR;
     case JOURNAL_REGISTRY_FAILED:

@@ -150,8 +150,8 @@ static int MakeJournalFolder(char *path, DWORD platformId)
 {
     SECURITY_ATTRIBUTES security;
 
-    if (!JournalBase(path, Journal.Scope) || lstrlenA(path) + NEW_FOLDER_NAME_CHARS(JournalFolderPrefix) + 1 + sizeof JournalFile
-                                  > JOURNAL_PATH_ROOM)
+    if (!JournalBase(path, Journal.Scope)
+        || lstrlenA(path) + NEW_FOLDER_NAME_CHARS(JournalFolderPrefix) + 1 + sizeof JournalFile > JOURNAL_PATH_ROOM)
         return 0;
     DropTrailingBackslash(path);
     if (MakeNewFolder(path, JournalFolderPrefix, JournalSecurity(&security, platformId, AdministratorsSid)))

@@ -215,12 +215,12 @@ UINT RefuseOtherScope(void)
 {
     static char insert[sizeof OtherCurrentUser + PREVIOUS_PATH_ROOM];
     int other = SetupState.Scope == FOR_ALL_USERS ? FOR_CURRENT_USER : FOR_ALL_USERS;
+    char *folder = CopyText(insert, other == FOR_ALL_USERS ? OtherAllUsers : OtherCurrentUser);
 
     // Before Windows 2000 there is no installation for one user alone. A
     // user may read, not change, what is for all users.
     if (SetupState.PlatformId != VER_PLATFORM_WIN32_NT || SetupState.MajorVersion < 5
-        || !FindInstallation(other, KEY_ENUMERATE_SUB_KEYS, CopyText(insert, other == FOR_ALL_USERS ? OtherAllUsers
-                                                                                                    : OtherCurrentUser)))
+        || !FindInstallation(other, KEY_ENUMERATE_SUB_KEYS, folder))
         return 0;
     SetupState.StepMessageInsert = insert;
     return IDS_OTHER_SCOPE;

@@ -213,7 +213,8 @@ static int WriteAssociation(void)
     char program[INSTALL_PATH_ROOM], command[COMMAND_ROOM], path[ASSOCIATION_KEY_ROOM];
     // The extension, the file type, its icon, then shell, open and command below the type.
     HKEY association[3 + OPEN_COMMAND_DEPTH];
-    HKEY root = AssociationKey(SetupState.Scope, SetupState.PlatformId, SetupState.MajorVersion, SettingsExtension, path);
+    HKEY root =
+        AssociationKey(SetupState.Scope, SetupState.PlatformId, SetupState.MajorVersion, SettingsExtension, path);
     int opened = 0, written;
 
     if (CreateKey(root, path, KEY_WRITE, association, &opened)) {
