@@ -178,6 +178,31 @@ TEST_F(Scope, AUserWithPagesIsOfferedOnlyWhatIsTheirs)
     ExpectInstalledFor(FOR_CURRENT_USER, DefaultInstallFolder(FOR_CURRENT_USER), before);
 }
 
+// An administrator before elevation, with no switch: one consent prompt,
+// then the same pages as ever, shown by the elevated copy alone, whose
+// backdrop is the only one; the run that asked shows nothing and ends as
+// the copy does.
+TEST_F(Scope, AnAdministratorWithPagesMeetsThemInTheElevatedCopy)
+{
+    MachineSnapshot before = Snapshot();
+    AsAccount("limited");
+    Run = StartSetup(Media);
+    HWND backdrop = NULL;
+    ASSERT_TRUE(WaitFor([&] { return (backdrop = FindTitled(SetupTitleText, "SetupClass")) != NULL; }));
+    SetupRun copy = {};
+    copy.Process.dwThreadId = GetWindowThreadProcessId(backdrop, &copy.Process.dwProcessId);
+    copy.Process.hProcess = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION | PROCESS_TERMINATE, FALSE,
+                                        copy.Process.dwProcessId);
+    copy.Started = copy.Process.hProcess != NULL;
+    EXPECT_NE(copy.Process.dwProcessId, Run.Process.dwProcessId);
+    ASSERT_TRUE(ClickThroughPages(copy, DefaultInstallFolder(), IDC_SHORTCUT_ALL));
+    EXPECT_EQ(WindowsOf(Run), std::vector<HWND>{});
+    EXPECT_EQ(FinishRun(copy), 1);
+    EXPECT_EQ(WaitForExit(Run), 1);
+    EXPECT_EQ(Elevations().size(), 1u);
+    ExpectInstalledFor(FOR_ALL_USERS, DefaultInstallFolder(), before);
+}
+
 // One installation per machine: with the other scope's installation there,
 // a run ends before it changes anything, naming that one's scope and folder.
 TEST_F(Scope, TheOtherScopesInstallationStaysAndIsNamed)
