@@ -370,33 +370,55 @@ static HANDLE WINAPI FileRecorded(LPCSTR path, DWORD access, DWORD share, LPSECU
 
 // The journal's folder and file are made owned by Administrators, with
 // SYSTEM and Administrators alone and nothing from the parent, on Windows
-// NT; the Windows 95 family has no access lists to give.
-TEST_F(JournalHostile, TheJournalIsMadeWhereOnlyAdministratorsMayWrite)
+// NT, in all users' program data and named by the machine's key; the
+// Windows 95 family has no access lists to give. A run for the current user
+// alone makes it in the user's local application data, named by the user's
+// key, and, without an administrator's rights, the user's too: the user's
+// next run must settle it.
+TEST_F(JournalHostile, TheJournalIsMadeWhereOnlyWhoMaySettleItMayWrite)
 {
-    const std::string base = Special(CSIDL_COMMON_APPDATA) + "\\Bcj";
+    char *sid = NULL;
+    ASSERT_TRUE(ConvertSidToStringSidA((PSID)RunningUserSid().data(), &sid));
+    const std::string user = sid;
+    LocalFree(sid);
+    const std::string administrators = NormalSddl("O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)");
     const struct {
+        const char *Name;
+        int Scope;
+        bool WithoutRights;
         DWORD Platform;
         std::string Expected;
     } cases[] = {
-        { VER_PLATFORM_WIN32_NT, NormalSddl("O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)") },
-        { VER_PLATFORM_WIN32_WINDOWS, "" },
+        { "all users", FOR_ALL_USERS, false, VER_PLATFORM_WIN32_NT, administrators },
+        { "all users, Windows 95", FOR_ALL_USERS, false, VER_PLATFORM_WIN32_WINDOWS, "" },
+        { "the user alone, elevated", FOR_CURRENT_USER, false, VER_PLATFORM_WIN32_NT, administrators },
+        { "the user alone, without rights", FOR_CURRENT_USER, true, VER_PLATFORM_WIN32_NT,
+          NormalSddl(("O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FA;;;" + user + ")").c_str()) },
     };
+    char key[CURRENT_VERSION_ROOM];
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.Platform);
+        SCOPED_TRACE(c.Name);
+        const HKEY root = ScopeRoot(c.Scope);
+        const std::string base = Special(c.Scope == FOR_ALL_USERS ? CSIDL_COMMON_APPDATA : CSIDL_LOCAL_APPDATA) + "\\Bcj";
         {
             ImportSwap folder("kernel32.dll", "CreateDirectoryA", (void *)FolderRecorded);
             ImportSwap file("kernel32.dll", "CreateFileA", (void *)FileRecorded);
             Making = { &folder, &file, {} };
-            ASSERT_EQ(BeginJournal(FOR_ALL_USERS, Install.c_str(), 0, c.Platform, 6), JOURNAL_BEGUN);
+            AccountAnswers *account = c.WithoutRights ? new AccountAnswers(ACCOUNT_STANDARD, false) : nullptr;
+            int begun = BeginJournal(c.Scope, Install.c_str(), 0, c.Platform, 6);
+            delete account;
+            ASSERT_EQ(begun, JOURNAL_BEGUN);
         }
-        const std::string journal = Named();
+        const std::string journal = ReadRegValue(root, CurrentVersionPath(key, 0, 0), JournalValue).Data.c_str();
+        EXPECT_EQ(ReadRegValue(ScopeRoot(c.Scope == FOR_ALL_USERS ? FOR_CURRENT_USER : FOR_ALL_USERS),
+                               CurrentVersionPath(key, 0, 0), JournalValue).Found, false);
         ASSERT_EQ(Making.Made.size(), 2u);
         EXPECT_EQ(Making.Made[0], journal.substr(0, journal.rfind('\\')) + ": " + c.Expected);
         EXPECT_EQ(Making.Made[1], journal + ": " + c.Expected);
         EXPECT_EQ(journal.compare(0, base.size(), base), 0) << journal;
         UndoJournal();
         EXPECT_FALSE(DirExists(journal.substr(0, journal.rfind('\\'))));
-        EXPECT_EQ(Named(), "");
+        EXPECT_FALSE(ReadRegValue(root, CurrentVersionPath(key, 0, 0), JournalValue).Found);
     }
 }
 
