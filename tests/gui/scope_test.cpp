@@ -214,6 +214,8 @@ TEST_F(Scope, TheOtherScopesInstallationStaysAndIsNamed)
         { "", "/S", "standard", "/S /LOG=setup.log", "for all users in ", FOR_ALL_USERS },
         { "", "/S /CURRENTUSER", "", "/S /ALLUSERS /LOG=setup.log", "for the current user in ", FOR_CURRENT_USER },
         { "standard", "/S", "", "/S /LOG=setup.log", "for the current user in ", FOR_CURRENT_USER },
+        // Told by the elevated copy, whose exit code is the run's.
+        { "", "/S /CURRENTUSER", "limited", "/S /LOG=setup.log", "for the current user in ", FOR_CURRENT_USER },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.Account) + " " + c.Arguments);
