@@ -40,13 +40,14 @@ UINT PrepareInstallDir(void);
 // holds, and it takes nothing from its parent. The descriptor of that list
 // in DESCRIPTOR_ROOM DWORDs, with `owner` (may be NULL: the maker's).
 PSECURITY_DESCRIPTOR ProgramFilesDescriptor(DWORD *room, const void *owner);
-// What a folder the run makes is made with: that list on Windows NT, its
-// descriptor in `room`; NULL (the parent's) elsewhere.
+// What a folder the run makes is made with: that list on Windows NT for all
+// users, its descriptor in `room`; NULL (the parent's) elsewhere.
 SECURITY_ATTRIBUTES *MadeFolderSecurity(SECURITY_ATTRIBUTES *security, DWORD *room);
 // An install folder that was there and that others may change is taken only
 // when it holds nothing but an earlier installation, and never when it is a
 // drive's root: IDS_OPEN_FOLDER, naming it. FolderOpen then says that the
-// run secures it.
+// run secures it. For the current user alone, only an elevated run looks,
+// and takes no folder that others than the user may change.
 UINT CheckFolderAccess(void);
 // Once the journal has begun and before anything is written into it: the
 // open folder's list as it was is written down, and that list replaces it.

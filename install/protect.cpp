@@ -58,9 +58,19 @@ UINT CheckFolderAccess(void)
     const char *path = SetupState.InstallPath;
 
     SetupState.FolderOpen = 0;
-    // What the current user installs alone is that user's to change.
-    if (SetupState.PlatformId != VER_PLATFORM_WIN32_NT || SetupState.FolderMade
-        || SetupState.Scope == FOR_CURRENT_USER || WhoMayChangePath(path, NULL) != ACCESS_OPEN)
+    if (SetupState.PlatformId != VER_PLATFORM_WIN32_NT || SetupState.FolderMade)
+        return 0;
+    // What the current user installs alone is that user's to change, and a
+    // run without an administrator's rights can do no more than the user.
+    // An elevated one takes no folder that others may change, and never
+    // secures one: the user must keep changing it.
+    if (SetupState.Scope == FOR_CURRENT_USER) {
+        if (UnelevatedUser() || WhoMayChangePath(path, ProcessUser()) != ACCESS_OPEN)
+            return 0;
+        SetupState.StepMessageInsert = path;
+        return IDS_OPEN_FOLDER;
+    }
+    if (WhoMayChangePath(path, NULL) != ACCESS_OPEN)
         return 0;
     // A drive root's list is the volume's: never changed.
     if (path[3] == 0 || !HoldsOnlyProduct(path)) {

@@ -9,6 +9,8 @@
 #include "common/journal.h"
 #include "install/journalwriter.h"
 #include "support/access_answers.h"
+#include "support/account_answers.h"
+#include "common/access.h"
 #include "support/installation.h"
 #include "support/messages.h"
 #include "support/sandbox.h"
@@ -38,16 +40,23 @@ TEST_F(FolderAccess, MadeFoldersGetTheListOfProgramFiles)
         const char *Name;
         DWORD Platform;
         bool Wide;
+        int Scope;
         std::string Expected;
     } cases[] = {
-        { "typed, Windows NT", VER_PLATFORM_WIN32_NT, false, NormalSddl(ProgramFilesList) },
-        { "given in wide characters, Windows NT", VER_PLATFORM_WIN32_NT, true, NormalSddl(ProgramFilesList) },
-        { "typed, Windows 95", VER_PLATFORM_WIN32_WINDOWS, false, "(none)" },
+        { "typed, Windows NT", VER_PLATFORM_WIN32_NT, false, FOR_ALL_USERS, NormalSddl(ProgramFilesList) },
+        { "given in wide characters, Windows NT", VER_PLATFORM_WIN32_NT, true, FOR_ALL_USERS,
+          NormalSddl(ProgramFilesList) },
+        { "typed, Windows 95", VER_PLATFORM_WIN32_WINDOWS, false, FOR_ALL_USERS, "(none)" },
+        // The user's own, as the profile it is made in: the user keeps changing it.
+        { "typed, for the current user alone", VER_PLATFORM_WIN32_NT, false, FOR_CURRENT_USER, "(none)" },
+        { "given in wide characters, for the current user alone", VER_PLATFORM_WIN32_NT, true, FOR_CURRENT_USER,
+          "(none)" },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);
         std::string folder = Scratch + "\\Made";
         PrepareInstallState(c.Wide ? "" : folder, c.Platform, c.Platform == VER_PLATFORM_WIN32_NT ? 6 : 4, 0);
+        SetupState.Scope = (BYTE)c.Scope;
         MadeWith.clear();
         AccessAnswers answers(UserOwnedDescriptorBytes());
         ImportSwap create("kernel32.dll", "CreateDirectoryA", (void *)RecordCreateDirectory);
@@ -119,6 +128,47 @@ TEST_F(FolderAccess, AnOpenFolderIsTakenOnlyWhenItHoldsNothingButAnEarlierInstal
         for (const std::string &file : c.Files)
             EXPECT_TRUE(DeepFileExists(folder + "\\" + file) || DirExists(folder + "\\" + file)) << file;
         EXPECT_TRUE(answers.Set.empty());
+        DeleteTree(folder);
+    }
+}
+
+// For the current user alone: a run without an administrator's rights
+// takes any folder the user may use, as the user could; an elevated one
+// refuses a folder that others than the user may change, whatever it holds,
+// and secures none, since the user must keep changing it.
+TEST_F(FolderAccess, AUsersOwnFolderIsRefusedOnlyByAnElevatedRunWhenOthersMayChangeIt)
+{
+    char *sid = NULL;
+    ASSERT_TRUE(ConvertSidToStringSidA((PSID)ProcessUser(), &sid));
+    const std::string usersOwn = DescriptorBytes(
+        ("O:" + std::string(sid) + "D:(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FA;;;" + sid + ")").c_str());
+    LocalFree(sid);
+    const struct {
+        const char *Name;
+        std::string Descriptor;
+        bool WithoutRights, Refused;
+    } cases[] = {
+        { "another user's, by an elevated run", UserOwnedDescriptorBytes(), false, true },
+        { "another user's, by a run without rights", UserOwnedDescriptorBytes(), true, false },
+        { "the user's own, by an elevated run", usersOwn, false, false },
+        { "administrators' only, by an elevated run", PrivateDescriptorBytes(), false, false },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::string folder = Scratch + "\\Existing";
+        CreateDirectoryA(folder.c_str(), NULL);
+        WriteBytes(folder + "\\Tessel.exe", "earlier");
+        PrepareInstallState(folder, VER_PLATFORM_WIN32_NT, 6, 0);
+        SetupState.Scope = FOR_CURRENT_USER;
+        AccessAnswers answers(PrivateDescriptorBytes());
+        answers.ByPath[Lower(folder)] = c.Descriptor;
+        AccountAnswers *account = c.WithoutRights ? new AccountAnswers(ACCOUNT_STANDARD, false) : nullptr;
+        UINT result = PrepareInstallDir();
+        delete account;
+        EXPECT_EQ(result, c.Refused ? (UINT)IDS_OPEN_FOLDER : 0u);
+        EXPECT_EQ(SetupState.FolderOpen, 0);
+        EXPECT_TRUE(answers.Set.empty());
+        EXPECT_EQ(ReadBytes(folder + "\\Tessel.exe"), "earlier");
         DeleteTree(folder);
     }
 }
