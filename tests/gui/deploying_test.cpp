@@ -39,45 +39,10 @@ static std::string Environment(const char *name)
     return value;
 }
 
-// The two kinds of installation the guide's lines make: for all users, or
-// for the current user only.
-enum class Scope { AllUsers, CurrentUser };
-
-// The keys each kind of installation writes in its own hive, besides the
-// user's maker key that ResetMachine and ExpectNoRegistry know: each kind
-// must leave the other's hive alone.
-struct ScopeKeys {
-    HKEY Root;
-    std::vector<std::string> Keys;
-};
-static ScopeKeys KeysOf(Scope scope)
-{
-    if (scope == Scope::CurrentUser)
-        return { HKEY_CURRENT_USER, { AppPathsEntryKey, UninstallEntryKey, "Software\\Classes\\.tsl",
-                                      std::string("Software\\Classes\\") + FileTypeKey } };
-    return { HKEY_LOCAL_MACHINE, { MakerKey, AppPathsEntryKey, UninstallEntryKey } };
-}
-
-static void ExpectNoKeysOf(Scope scope)
-{
-    ScopeKeys keys = KeysOf(scope);
-    for (const std::string &key : keys.Keys)
-        EXPECT_FALSE(KeyExists(keys.Root, key)) << key;
-}
-
-// ResetMachine knows an installation for all users; this removes the keys
-// of one for the current user too.
-static void DeletePerUserKeys()
-{
-    ScopeKeys keys = KeysOf(Scope::CurrentUser);
-    for (const std::string &key : keys.Keys)
-        DeleteKeyTree(keys.Root, key);
-}
-
 class DeployingGuide : public FolderGuiTest {
 protected:
     std::string ProgramFiles = Environment("ProgramFiles") + "\\Brindlecast";
-    std::string UserPrograms = Environment("LOCALAPPDATA") + "\\Programs\\Brindlecast";
+    std::string UserPrograms = DefaultInstallFolder(FOR_CURRENT_USER);
 
     void TearDown() override
     {
@@ -85,7 +50,6 @@ protected:
         DeleteTree(ProgramFiles);
         DeleteTree(DefaultInstallFolder());
         DeleteTree(UserPrograms);
-        DeletePerUserKeys();
     }
 
     // Runs the line from a batch file in the folder, as a deployment agent
@@ -98,10 +62,10 @@ protected:
         return WaitForExit(run, 60000);
     }
 
-    // Runs the guide's lines of one kind of installation, in the guide's
-    // order: each install line from a machine without the product, each
-    // removal line after the install line before it of the same kind.
-    void RunLinesOf(Scope scope)
+    // Runs the guide's lines for the scope's users (InstallScope), in the
+    // guide's order: each install line from a machine without the product,
+    // each removal line after the install line before it of the same scope.
+    void RunLinesOf(int scope)
     {
         std::string media = Stage("deploying guide"), package = Scratch + "\\package";
         for (const char *folder : { "", "\\tools", "\\tools\\setup" })
@@ -111,10 +75,10 @@ protected:
             << GetLastError() << " " << media;
         std::string startupLog = Environment("WINDIR") + "\\Temp\\Brindlecast-install.log";
         std::string logonLog = Environment("TEMP") + "\\Brindlecast-install.log";
-        const Scope all = Scope::AllUsers, user = Scope::CurrentUser;
+        const int all = FOR_ALL_USERS, user = FOR_CURRENT_USER;
         const struct {
             const char *Tag;
-            Scope Kind;
+            int Scope;
             std::string Folder;      // where it installs; empty for a removal
             std::string RunIn;
             std::string RerunLog;    // a line run again must find the product and leave this log as it was
@@ -138,14 +102,12 @@ protected:
         };
         std::vector<GuideCommand> commands = GuideCommands();
         ASSERT_EQ(commands.size(), std::size(expected));
-        // The removal lines remove an installation from the default folder of its kind.
+        // The removal lines remove an installation from the default folder of its scope.
         std::string kept = scope == user ? UserPrograms : ProgramFiles;
-        HKEY hive = KeysOf(scope).Root;
-        Scope other = scope == user ? all : user;
         for (size_t i = 0; i < commands.size(); i++) {
             const auto &e = expected[i];
             ASSERT_EQ(commands[i].Tag, e.Tag);
-            if (e.Kind != scope)
+            if (e.Scope != scope)
                 continue;
             std::string line = Replaced(Replaced(commands[i].Line, "\\\\server\\share\\Brindlecast", media), "C:\\Apps",
                                         Scratch);
@@ -156,17 +118,14 @@ protected:
                 EXPECT_TRUE(WaitForTempCopies());
                 EXPECT_FALSE(DirExists(kept));
                 ExpectNoRegistry();
-                ExpectNoKeysOf(Scope::CurrentUser);
                 continue;
             }
             ResetMachine();
-            DeletePerUserKeys();
             EXPECT_EQ(RunLine(line, e.RunIn), 0);
             ExpectShippedFiles(e.Folder);
             // What the deployment tools detect the installation by, in its
-            // own hive only.
-            EXPECT_EQ(ReadRegValue(hive, UninstallEntryKey, "DisplayVersion").Data, std::string("1.26") + '\0');
-            ExpectNoKeysOf(other);
+            // scope's keys alone.
+            ExpectInstalledRegistry(e.Folder, scope);
             if (!e.RerunLog.empty()) {
                 // At the next start or logon it finds the program and runs
                 // nothing: the log it shares with the install line gains no line.
@@ -184,10 +143,10 @@ protected:
 
 TEST_F(DeployingGuide, EveryLineForAllUsersRunsAsWritten)
 {
-    RunLinesOf(Scope::AllUsers);
+    RunLinesOf(FOR_ALL_USERS);
 }
 
 TEST_F(DeployingGuide, EveryLineForTheCurrentUserRunsAsWritten)
 {
-    RunLinesOf(Scope::CurrentUser);
+    RunLinesOf(FOR_CURRENT_USER);
 }
