@@ -34,17 +34,15 @@ int RunElevated(DWORD *code)
     // The path of the very file that runs, and the folder a relative
     // /LOG= path was given against, whatever their names.
     static WCHAR program[MAX_PATH], folder[MAX_PATH];
-    SHELLEXECUTEINFOW run;
+    SHELLEXECUTEINFOW run = {};
     DWORD length;
     BOOL started;
     HRESULT com;
 
-    if (!moduleName || !commandLine || !execute || !currentFolder || (length = moduleName(NULL, program, MAX_PATH)) == 0
-        || length >= MAX_PATH)
+    if (!moduleName || !commandLine || !execute || !currentFolder
+        || (length = moduleName(NULL, program, MAX_PATH)) == 0 || length >= MAX_PATH)
         return 0;
     length = currentFolder(MAX_PATH, folder);
-    for (BYTE *at = (BYTE *)&run; at < (BYTE *)(&run + 1); at++)
-        *at = 0;
     run.cbSize = sizeof run;
     run.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
     run.lpVerb = L"runas";

@@ -45,7 +45,8 @@ static int PathOfGivenList(LPITEMIDLIST list, char *path)
     return found;
 }
 
-// All three or none: a list that could not be freed is not asked for.
+// The path's call and the allocator, or no list is asked for: one that
+// could not be freed would be lost.
 static int CanFindFolders(void)
 {
     return BoundFunction(CALL_PATH_FROM_ID_LIST) && BoundFunction(CALL_GET_MALLOC);
