@@ -96,10 +96,11 @@ class Association : public StepTest {
 protected:
     const std::string Folder = "C:\\Brindle Apps";
 
-    void SetUp() override
+    // A machine without the product, where the user made a choice of
+    // their own for the extension.
+    void ResetWithUsersChoice()
     {
-        StepTest::SetUp();
-        // The user's own choice for the extension.
+        ResetMachine();
         SetRegString(HKEY_CURRENT_USER, UserExtensionKey, NULL, "Quilter.Pattern");
     }
 
@@ -121,7 +122,7 @@ TEST_F(Association, SetupWritesTheMachinesClassesFromWindows2000On)
     const std::string program = Folder + "\\Tessel.exe";
     for (const auto &c : Cases) {
         SCOPED_TRACE(c.Name);
-        ResetMachine();
+        ResetWithUsersChoice();
         PrepareInstallState(Folder, c.PlatformId, c.MajorVersion, SHORTCUT_NONE);
         UINT failure = IDS_REGISTRY_FAILED;
         std::vector<std::string> calls = CallsOf([&] { failure = WriteRegistryEntries(); });
@@ -143,7 +144,7 @@ TEST_F(Association, UninstallerRemovesItFromWhereTheSetupWroteIt)
 {
     for (const auto &c : Cases) {
         SCOPED_TRACE(c.Name);
-        ResetMachine();
+        ResetWithUsersChoice();
         PrepareInstallState(Folder, c.PlatformId, c.MajorVersion, SHORTCUT_NONE);
         ASSERT_EQ(WriteRegistryEntries(), 0u);
         ZeroMemory(&UninstallState, sizeof UninstallState);
