@@ -28,6 +28,8 @@ int ReadKeyText(HKEY key, const char *value, char *to, DWORD room);
 // below that user's HKEY_CURRENT_USER (Windows 2000 and later).
 enum InstallScope { FOR_ALL_USERS, FOR_CURRENT_USER };
 HKEY ScopeRoot(int scope);
+// For whom, as the setup's log says it.
+inline constexpr const char *ScopeNames[] = { "all users", "the current user alone" };
 
 // SOFTWARE\Microsoft\Windows\CurrentVersion, below the scope's root,
 // and below it a key and an entry of that key when given (either may be

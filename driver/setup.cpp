@@ -97,6 +97,7 @@ static UINT Install(const char *setupFolder)
     UINT failure;
 
     LogLine("Install folder: %s", SetupState.InstallPath);
+    LogLine("For %s", ScopeNames[SetupState.Scope]);
     switch (BeginJournal(SetupState.Scope, SetupState.InstallPath, SetupState.FolderMade, SetupState.PlatformId,
                          SetupState.MajorVersion)) {
     case JOURNAL_FILE_FAILED:

@@ -112,7 +112,7 @@ TEST_F(Scope, EachAccountInstallsForWhomItShould)
         int Scope;   // REFUSED: nothing changes
         bool Asks;
     } cases[] = {
-        { "standard", "/S", FOR_CURRENT_USER, false },
+        { "standard", "/S /LOG=setup.log", FOR_CURRENT_USER, false },
         { "", "/S /CURRENTUSER", FOR_CURRENT_USER, false },
         { "limited", "/S /currentuser", FOR_CURRENT_USER, false },
         { "", "/S", FOR_ALL_USERS, false },
@@ -150,13 +150,14 @@ TEST_F(Scope, EachAccountInstallsForWhomItShould)
         if (std::string(c.Arguments).find("/LOG") == std::string::npos)
             continue;
         std::vector<std::string> log = LogLines(Scratch + "\\setup.log");
-        EXPECT_TRUE(HasLine(log, "Asking for an administrator's rights to install for all users"));
+        EXPECT_EQ(HasLine(log, "Asking for an administrator's rights to install for all users"), c.Asks);
         if (c.Scope == REFUSED) {
             EXPECT_TRUE(HasLine(log, "Exit code 229"));
-        } else {
-            EXPECT_TRUE(HasLine(log, "Installed."));
-            EXPECT_TRUE(HasLine(log, "The run with an administrator's rights ended with 0"));
+            continue;
         }
+        EXPECT_TRUE(HasLine(log, std::string("For ") + ScopeNames[c.Scope]));
+        EXPECT_TRUE(HasLine(log, "Installed."));
+        EXPECT_EQ(HasLine(log, "The run with an administrator's rights ended with 0"), c.Asks);
     }
 }
 

@@ -180,6 +180,7 @@ TEST_F(Unattended, LogTellsEveryStepOfTheRun)
     EXPECT_EQ(lines[1].rfind("Windows ", 0), 0u) << lines[1];
     EXPECT_TRUE(HasLine(lines, "Setup folder: " + Media + "\\"));
     EXPECT_TRUE(HasLine(lines, "Install folder: " + folder));
+    EXPECT_TRUE(HasLine(lines, "For all users"));
     for (const char *file : ShippedFiles)
         EXPECT_TRUE(HasLine(lines, "Copied " + folder + "\\" + file)) << file;
     for (const InstalledValue &value : InstalledValues(folder))
