@@ -268,7 +268,8 @@ TEST_F(Scope, WithPagesWhatEndsTheRunIsToldInABox)
 
 // Before Windows 2000 there is one installation, for all users: asked for
 // the current user alone, the run ends with a message of its own, and an
-// account's rights are never asked (Windows NT 4.0 installs as it always did).
+// account's rights are never asked: on Windows NT 4.0 an administrator
+// installs as ever, and a user meets the folder Windows refuses, as ever.
 TEST_F(Scope, BeforeWindows2000ThereIsOnlyAllUsers)
 {
     const struct {
@@ -277,7 +278,8 @@ TEST_F(Scope, BeforeWindows2000ThereIsOnlyAllUsers)
     } cases[] = {
         { "win98", "", "/S /CURRENTUSER", IDS_NO_USER_SCOPE },
         { "nt40", "standard", "/S /CURRENTUSER", IDS_NO_USER_SCOPE },
-        { "nt40", "standard", "/S", 0 },
+        { "nt40", "", "/S", 0 },
+        { "nt40", "standard", "/S", IDS_NO_CREATE_DIR },
         { "win2k", "", "/S /CURRENTUSER", 0 },
     };
     for (const auto &c : cases) {

@@ -1,9 +1,218 @@
 // Answers the token's questions and the elevation request as Windows would for an account without an administrator's rights.
 #include "account_answers.h"
+#include <set>
 #include <shellapi.h>
+#include <shlobj.h>
 
 static AccountAnswers *Active;
 static std::string RecordFile;
+
+// What the account may not change: the machine's keys, and these folders
+// (lower case, with a backslash at the end).
+static std::set<HKEY> MachineKeys;
+static std::vector<std::string> ClosedFolders;
+static const REGSAM KeyChanges = KEY_SET_VALUE | KEY_CREATE_SUB_KEY | KEY_CREATE_LINK | DELETE | WRITE_DAC | WRITE_OWNER;
+static const DWORD FileChanges = GENERIC_WRITE | GENERIC_ALL | FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_WRITE_ATTRIBUTES
+                                 | FILE_WRITE_EA | DELETE | WRITE_DAC | WRITE_OWNER;
+
+// The real calls, by their place in RefusedCalls.
+enum { REAL_OPEN_KEY, REAL_CREATE_KEY, REAL_SET_VALUE, REAL_DELETE_KEY, REAL_DELETE_VALUE, REAL_CLOSE_KEY,
+       REAL_CREATE_DIRECTORY, REAL_CREATE_FILE, REAL_MOVE_FILE, REAL_DELETE_FILE, REAL_REMOVE_DIRECTORY,
+       REAL_SET_ATTRIBUTES, REAL_CALLS };
+static void *Real[REAL_CALLS];
+#define REAL(call, type) ((type)Real[call])
+
+static bool IsMachineKey(HKEY key)
+{
+    return key == HKEY_LOCAL_MACHINE || MachineKeys.count(key) != 0;
+}
+
+static bool InClosedFolder(const char *path)
+{
+    char full[MAX_PATH * 2];
+    DWORD length = path ? GetFullPathNameA(path, sizeof full, full, NULL) : 0;
+    if (length == 0 || length >= sizeof full)
+        return false;
+    CharLowerBuffA(full, length);
+    for (const std::string &folder : ClosedFolders)
+        if (std::string(full).compare(0, folder.size(), folder) == 0)
+            return true;
+    return false;
+}
+
+static bool InClosedFolder(const WCHAR *path)
+{
+    char ansi[MAX_PATH * 2];
+    return WideCharToMultiByte(CP_ACP, 0, path, -1, ansi, sizeof ansi, NULL, NULL) && InClosedFolder(ansi);
+}
+
+// Refuses as Windows does, and notes what was refused.
+template <typename Result> static Result Refuse(const char *call, const std::string &names, Result failed)
+{
+    Active->Refused.push_back(std::string(call) + " " + names);
+    SetLastError(ERROR_ACCESS_DENIED);
+    return failed;
+}
+
+static LONG WINAPI UserOpenKey(HKEY parent, LPCSTR name, DWORD options, REGSAM access, PHKEY key)
+{
+    if (IsMachineKey(parent) && (access & KeyChanges))
+        return Refuse<LONG>("RegOpenKeyExA", name ? name : "", ERROR_ACCESS_DENIED);
+    LONG result = REAL(REAL_OPEN_KEY, decltype(&RegOpenKeyExA))(parent, name, options, access, key);
+    if (result == ERROR_SUCCESS && IsMachineKey(parent))
+        MachineKeys.insert(*key);
+    return result;
+}
+
+static LONG WINAPI UserCreateKey(HKEY parent, LPCSTR name, DWORD reserved, LPSTR kind, DWORD options, REGSAM access,
+                                 LPSECURITY_ATTRIBUTES security, PHKEY key, LPDWORD disposition)
+{
+    if (IsMachineKey(parent))
+        return Refuse<LONG>("RegCreateKeyExA", name ? name : "", ERROR_ACCESS_DENIED);
+    return REAL(REAL_CREATE_KEY, decltype(&RegCreateKeyExA))(parent, name, reserved, kind, options, access, security,
+                                                              key, disposition);
+}
+
+static LONG WINAPI UserSetValue(HKEY key, LPCSTR name, DWORD reserved, DWORD type, const BYTE *data, DWORD size)
+{
+    if (IsMachineKey(key))
+        return Refuse<LONG>("RegSetValueExA", name ? name : "(default)", ERROR_ACCESS_DENIED);
+    return REAL(REAL_SET_VALUE, decltype(&RegSetValueExA))(key, name, reserved, type, data, size);
+}
+
+static LONG WINAPI UserSetWideValue(HKEY key, LPCWSTR name, DWORD reserved, DWORD type, const BYTE *data, DWORD size)
+{
+    if (IsMachineKey(key))
+        return Refuse<LONG>("RegSetValueExW", "", ERROR_ACCESS_DENIED);
+    return RegSetValueExW(key, name, reserved, type, data, size);
+}
+
+static LONG WINAPI UserDeleteKey(HKEY parent, LPCSTR name)
+{
+    if (IsMachineKey(parent))
+        return Refuse<LONG>("RegDeleteKeyA", name ? name : "", ERROR_ACCESS_DENIED);
+    return REAL(REAL_DELETE_KEY, decltype(&RegDeleteKeyA))(parent, name);
+}
+
+static LONG WINAPI UserDeleteValue(HKEY key, LPCSTR name)
+{
+    if (IsMachineKey(key))
+        return Refuse<LONG>("RegDeleteValueA", name ? name : "(default)", ERROR_ACCESS_DENIED);
+    return REAL(REAL_DELETE_VALUE, decltype(&RegDeleteValueA))(key, name);
+}
+
+static LONG WINAPI UserCloseKey(HKEY key)
+{
+    MachineKeys.erase(key);
+    return REAL(REAL_CLOSE_KEY, decltype(&RegCloseKey))(key);
+}
+
+static BOOL WINAPI UserCreateDirectory(LPCSTR path, LPSECURITY_ATTRIBUTES security)
+{
+    if (InClosedFolder(path))
+        return Refuse<BOOL>("CreateDirectoryA", path, FALSE);
+    return REAL(REAL_CREATE_DIRECTORY, decltype(&CreateDirectoryA))(path, security);
+}
+
+static BOOL WINAPI UserCreateWideDirectory(LPCWSTR path, LPSECURITY_ATTRIBUTES security)
+{
+    if (InClosedFolder(path))
+        return Refuse<BOOL>("CreateDirectoryW", "", FALSE);
+    return CreateDirectoryW(path, security);
+}
+
+static HANDLE WINAPI UserCreateFile(LPCSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
+                                    DWORD disposition, DWORD flags, HANDLE pattern)
+{
+    if (((access & FileChanges) || disposition != OPEN_EXISTING) && InClosedFolder(path))
+        return Refuse<HANDLE>("CreateFileA", path, INVALID_HANDLE_VALUE);
+    return REAL(REAL_CREATE_FILE, decltype(&CreateFileA))(path, access, share, security, disposition, flags, pattern);
+}
+
+static HANDLE WINAPI UserCreateWideFile(LPCWSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
+                                        DWORD disposition, DWORD flags, HANDLE pattern)
+{
+    if (((access & FileChanges) || disposition != OPEN_EXISTING) && InClosedFolder(path))
+        return Refuse<HANDLE>("CreateFileW", "", INVALID_HANDLE_VALUE);
+    return CreateFileW(path, access, share, security, disposition, flags, pattern);
+}
+
+static BOOL WINAPI UserMoveFile(LPCSTR from, LPCSTR to)
+{
+    if (InClosedFolder(from) || InClosedFolder(to))
+        return Refuse<BOOL>("MoveFileA", from, FALSE);
+    return REAL(REAL_MOVE_FILE, decltype(&MoveFileA))(from, to);
+}
+
+static BOOL WINAPI UserMoveWideFile(LPCWSTR from, LPCWSTR to)
+{
+    if (InClosedFolder(from) || InClosedFolder(to))
+        return Refuse<BOOL>("MoveFileW", "", FALSE);
+    return MoveFileW(from, to);
+}
+
+static BOOL WINAPI UserDeleteFile(LPCSTR path)
+{
+    if (InClosedFolder(path))
+        return Refuse<BOOL>("DeleteFileA", path, FALSE);
+    return REAL(REAL_DELETE_FILE, decltype(&DeleteFileA))(path);
+}
+
+static BOOL WINAPI UserRemoveDirectory(LPCSTR path)
+{
+    if (InClosedFolder(path))
+        return Refuse<BOOL>("RemoveDirectoryA", path, FALSE);
+    return REAL(REAL_REMOVE_DIRECTORY, decltype(&RemoveDirectoryA))(path);
+}
+
+static BOOL WINAPI UserRemoveWideDirectory(LPCWSTR path)
+{
+    if (InClosedFolder(path))
+        return Refuse<BOOL>("RemoveDirectoryW", "", FALSE);
+    return RemoveDirectoryW(path);
+}
+
+static BOOL WINAPI UserSetAttributes(LPCSTR path, DWORD attributes)
+{
+    if (InClosedFolder(path))
+        return Refuse<BOOL>("SetFileAttributesA", path, FALSE);
+    return REAL(REAL_SET_ATTRIBUTES, decltype(&SetFileAttributesA))(path, attributes);
+}
+
+// The imported calls that change the machine, in the order of Real.
+static const struct {
+    const char *Dll, *Function;
+    void *StandIn;
+} RefusedCalls[REAL_CALLS] = {
+    { "advapi32.dll", "RegOpenKeyExA", (void *)UserOpenKey },
+    { "advapi32.dll", "RegCreateKeyExA", (void *)UserCreateKey },
+    { "advapi32.dll", "RegSetValueExA", (void *)UserSetValue },
+    { "advapi32.dll", "RegDeleteKeyA", (void *)UserDeleteKey },
+    { "advapi32.dll", "RegDeleteValueA", (void *)UserDeleteValue },
+    { "advapi32.dll", "RegCloseKey", (void *)UserCloseKey },
+    { "kernel32.dll", "CreateDirectoryA", (void *)UserCreateDirectory },
+    { "kernel32.dll", "CreateFileA", (void *)UserCreateFile },
+    { "kernel32.dll", "MoveFileA", (void *)UserMoveFile },
+    { "kernel32.dll", "DeleteFileA", (void *)UserDeleteFile },
+    { "kernel32.dll", "RemoveDirectoryA", (void *)UserRemoveDirectory },
+    { "kernel32.dll", "SetFileAttributesA", (void *)UserSetAttributes },
+};
+// The same calls bound at run time, answered at their lookup.
+static const struct {
+    const char *Function;
+    void *StandIn;
+} RefusedBoundCalls[] = {
+    { "RegSetValueExW", (void *)UserSetWideValue },     { "CreateDirectoryW", (void *)UserCreateWideDirectory },
+    { "CreateFileW", (void *)UserCreateWideFile },      { "MoveFileW", (void *)UserMoveWideFile },
+    { "RemoveDirectoryW", (void *)UserRemoveWideDirectory },
+};
+
+static std::string ClosedFolder(const std::string &path)
+{
+    std::string lower = path;
+    CharLowerBuffA(&lower[0], (DWORD)lower.size());
+    return lower.empty() || lower.back() == '\\' ? lower : lower + "\\";
+}
 
 typedef BOOL(WINAPI *TokenInformationCall)(HANDLE, TOKEN_INFORMATION_CLASS, LPVOID, DWORD, PDWORD);
 typedef BOOL(WINAPI *ShellExecuteCall)(SHELLEXECUTEINFOW *);
@@ -89,17 +298,36 @@ static FARPROC WINAPI LookUp(HMODULE module, LPCSTR name)
         return (FARPROC)(void *)AnswerToken;
     if (HIWORD((ULONG_PTR)name) && lstrcmpA(name, "ShellExecuteExW") == 0)
         return (FARPROC)(void *)AnswerElevation;
+    for (const auto &call : RefusedBoundCalls)
+        if (HIWORD((ULONG_PTR)name) && lstrcmpA(name, call.Function) == 0)
+            return (FARPROC)call.StandIn;
     return ((FARPROC(WINAPI *)(HMODULE, LPCSTR))Active->Swap.Original)(module, name);
 }
 
 AccountAnswers::AccountAnswers(int account, bool grant)
     : Account(account), Grant(grant), Swap("kernel32.dll", "GetProcAddress", (void *)LookUp)
 {
+    char windows[MAX_PATH] = "", programs[MAX_PATH] = "", menu[MAX_PATH] = "";
+    GetWindowsDirectoryA(windows, sizeof windows);
+    GetEnvironmentVariableA("ProgramFiles", programs, sizeof programs);
+    SHGetSpecialFolderPathA(NULL, menu, CSIDL_COMMON_STARTMENU, FALSE);
+    ClosedFolders = { ClosedFolder(windows), ClosedFolder(programs), ClosedFolder(menu) };
+    MachineKeys.clear();
     Active = this;
+    for (int call = 0; call < REAL_CALLS; call++)
+        if (IsImported(RefusedCalls[call].Dll, RefusedCalls[call].Function)) {
+            Refusals.push_back(new ImportSwap(RefusedCalls[call].Dll, RefusedCalls[call].Function,
+                                              RefusedCalls[call].StandIn));
+            Real[call] = Refusals.back()->Original;
+        }
 }
 
 AccountAnswers::~AccountAnswers()
 {
+    while (!Refusals.empty()) {
+        delete Refusals.back();
+        Refusals.pop_back();
+    }
     Active = nullptr;
 }
 

@@ -6,7 +6,10 @@
 // group not enabled, and the elevation type Windows Vista and later give
 // each. Its ShellExecuteExW (bound too) records each request and refuses
 // it, as the consent box answered No does, or grants it: the program it
-// starts runs as Wine's administrator.
+// starts runs as Wine's administrator. And what Windows refuses such an
+// account is refused (ERROR_ACCESS_DENIED): any change below
+// HKEY_LOCAL_MACHINE, and any change of a file or folder in the Windows
+// folder, the Program Files folder or all users' Start Menu.
 #ifndef TESTS_ACCOUNT_ANSWERS_H
 #define TESTS_ACCOUNT_ANSWERS_H
 
@@ -27,7 +30,9 @@ struct AccountAnswers {
     int Account;
     bool Grant;
     std::vector<ElevationRequest> Requests;
+    std::vector<std::string> Refused;   // the changes refused: the call and what it names
     ImportSwap Swap;
+    std::vector<ImportSwap *> Refusals;
 };
 
 // The switches a fault build reads: the account, "limited" or "standard",
