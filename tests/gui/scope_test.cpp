@@ -25,19 +25,19 @@ static int MenuOf(int scope)
     return scope == FOR_ALL_USERS ? CSIDL_COMMON_STARTMENU : CSIDL_STARTMENU;
 }
 
-// The items of a snapshot that belong to a scope: its registry entries and
-// its Start Menu. The user's own defaults below the maker's user key are
-// written for either scope: only the version key there is the user's
-// installation's.
+// The items of a snapshot that belong to a scope: its registry entries,
+// its default folder and its Start Menu. The user's own defaults below the
+// maker's user key are written for either scope: only the version key there
+// is the user's installation's.
 static std::map<std::string, std::string> ItemsOf(const MachineSnapshot &snapshot, int scope)
 {
-    const std::string menu = StartMenuFolder(MenuOf(scope)), root = scope == FOR_ALL_USERS ? "HKLM\\" : "HKCU\\";
-    const std::string defaults = std::string("HKCU\\") + UserMakerKey;
+    const std::string menu = StartMenuFolder(MenuOf(scope)), folder = DefaultInstallFolder(scope);
+    const std::string root = scope == FOR_ALL_USERS ? "HKLM\\" : "HKCU\\", defaults = std::string("HKCU\\") + UserMakerKey;
     std::map<std::string, std::string> items;
     for (const auto &item : snapshot.Items) {
         std::string name = item.first.substr(item.first.find(' ') + 1);
         bool ofDefaults = name.rfind(defaults, 0) == 0 && name.find("\\1.26") == std::string::npos;
-        if ((name.rfind(root, 0) == 0 && !ofDefaults) || name.rfind(menu, 0) == 0)
+        if ((name.rfind(root, 0) == 0 && !ofDefaults) || name.rfind(menu, 0) == 0 || name.rfind(folder, 0) == 0)
             items.insert(item);
     }
     return items;
@@ -94,7 +94,7 @@ protected:
         EXPECT_TRUE(shortcut.Found);
         EXPECT_EQ(shortcut.Target, folder + "\\Tessel.exe");
         EXPECT_FALSE(ReadShortcut(MenuOf(OtherScope(scope))).Found);
-        MachineSnapshot after = TakeSnapshot({});
+        MachineSnapshot after = TakeSnapshot({ DefaultInstallFolder(OtherScope(scope)) });
         EXPECT_EQ(ItemsOf(after, OtherScope(scope)), ItemsOf(before, OtherScope(scope)));
     }
 };
