@@ -151,6 +151,14 @@ static BOOL WINAPI UserMoveWideFile(LPCWSTR from, LPCWSTR to)
     return MoveFileW(from, to);
 }
 
+// Only administrators may have a file moved or deleted at the next restart.
+static BOOL WINAPI UserMoveFileLater(LPCSTR from, LPCSTR to, DWORD flags)
+{
+    if ((flags & MOVEFILE_DELAY_UNTIL_REBOOT) || InClosedFolder(from) || (to && InClosedFolder(to)))
+        return Refuse<BOOL>("MoveFileExA", from, FALSE);
+    return MoveFileExA(from, to, flags);
+}
+
 static BOOL WINAPI UserDeleteFile(LPCSTR path)
 {
     if (InClosedFolder(path))
@@ -204,7 +212,7 @@ static const struct {
 } RefusedBoundCalls[] = {
     { "RegSetValueExW", (void *)UserSetWideValue },     { "CreateDirectoryW", (void *)UserCreateWideDirectory },
     { "CreateFileW", (void *)UserCreateWideFile },      { "MoveFileW", (void *)UserMoveWideFile },
-    { "RemoveDirectoryW", (void *)UserRemoveWideDirectory },
+    { "RemoveDirectoryW", (void *)UserRemoveWideDirectory }, { "MoveFileExA", (void *)UserMoveFileLater },
 };
 
 static std::string ClosedFolder(const std::string &path)

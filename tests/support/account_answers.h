@@ -8,8 +8,9 @@
 // it, as the consent box answered No does, or grants it: the program it
 // starts runs as Wine's administrator. And what Windows refuses such an
 // account is refused (ERROR_ACCESS_DENIED): any change below
-// HKEY_LOCAL_MACHINE, and any change of a file or folder in the Windows
-// folder, the Program Files folder or all users' Start Menu.
+// HKEY_LOCAL_MACHINE, any change of a file or folder in the Windows folder,
+// the Program Files folder or all users' Start Menu, and a file moved or
+// deleted at the next restart.
 #ifndef TESTS_ACCOUNT_ANSWERS_H
 #define TESTS_ACCOUNT_ANSWERS_H
 
