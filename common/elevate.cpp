@@ -39,6 +39,7 @@ int RunElevated(DWORD *code)
     BOOL started;
     HRESULT com;
 
+    *code = ERROR_CALL_NOT_IMPLEMENTED;
     if (!moduleName || !commandLine || !execute || !currentFolder
         || (length = moduleName(NULL, program, MAX_PATH)) == 0 || length >= MAX_PATH)
         return 0;
@@ -53,6 +54,7 @@ int RunElevated(DWORD *code)
     // The shell may hand the request to extensions it starts through COM.
     com = CoInitialize(NULL);
     started = execute(&run);
+    *code = GetLastError();
     if (SUCCEEDED(com))
         CoUninitialize();
     if (!started || !run.hProcess)

@@ -9,7 +9,8 @@
 // asking Windows for an administrator's rights (Windows Vista and later ask
 // for consent or a password; Windows 2000 and XP offer another account),
 // and waits for it to end. 1 with its exit code in *code; 0 when the rights
-// were refused or could not be asked for: nothing ran.
+// were refused (*code ERROR_CANCELLED) or the copy could not be started
+// (*code another error): nothing ran.
 int RunElevated(DWORD *code);
 
 #endif

@@ -27,5 +27,10 @@ UINT ChooseScope(DWORD *elevatedExit)
         return 0;
     }
     LogLine("Asking for an administrator's rights to install for all users");
-    return RunElevated(elevatedExit) ? RUN_ELEVATED : IDS_ELEVATION_REFUSED;
+    if (RunElevated(elevatedExit))
+        return RUN_ELEVATED;
+    // Refused is 1223; a copy that Windows could not start (a drive mapped
+    // only for the account that asked) says why here.
+    LogLine("Not given: error %lu", *elevatedExit);
+    return IDS_ELEVATION_REFUSED;
 }

@@ -152,6 +152,7 @@ TEST_F(Scope, EachAccountInstallsForWhomItShould)
         std::vector<std::string> log = LogLines(Scratch + "\\setup.log");
         EXPECT_EQ(HasLine(log, "Asking for an administrator's rights to install for all users"), c.Asks);
         if (c.Scope == REFUSED) {
+            EXPECT_TRUE(HasLine(log, "Not given: error " + std::to_string(ERROR_CANCELLED)));
             EXPECT_TRUE(HasLine(log, "Exit code 229"));
             continue;
         }
