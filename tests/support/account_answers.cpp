@@ -270,9 +270,9 @@ static BOOL WINAPI AnswerToken(HANDLE token, TOKEN_INFORMATION_CLASS part, LPVOI
     return TRUE;
 }
 
+// Adds the request to the record file, when one is named.
 static void Record(const ElevationRequest &request)
 {
-    Active->Requests.push_back(request);
     if (RecordFile.empty())
         return;
     HANDLE file = CreateFileA(RecordFile.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,

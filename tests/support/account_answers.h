@@ -30,7 +30,6 @@ struct AccountAnswers {
     ~AccountAnswers();
     int Account;
     bool Grant;
-    std::vector<ElevationRequest> Requests;
     std::vector<std::string> Refused;   // the changes refused: the call and what it names
     ImportSwap Swap;
     std::vector<ImportSwap *> Refusals;

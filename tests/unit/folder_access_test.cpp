@@ -164,6 +164,8 @@ TEST_F(FolderAccess, AUsersOwnFolderIsRefusedOnlyByAnElevatedRunWhenOthersMayCha
         answers.ByPath[Lower(folder)] = c.Descriptor;
         AccountAnswers *account = c.WithoutRights ? new AccountAnswers(ACCOUNT_STANDARD, false) : nullptr;
         UINT result = PrepareInstallDir();
+        if (account)
+            EXPECT_EQ(account->Refused, std::vector<std::string>{});
         delete account;
         EXPECT_EQ(result, c.Refused ? (UINT)IDS_OPEN_FOLDER : 0u);
         EXPECT_EQ(SetupState.FolderOpen, 0);

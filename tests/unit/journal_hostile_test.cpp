@@ -406,6 +406,9 @@ TEST_F(JournalHostile, TheJournalIsMadeWhereOnlyWhoMaySettleItMayWrite)
             Making = { &folder, &file, {} };
             AccountAnswers *account = c.WithoutRights ? new AccountAnswers(ACCOUNT_STANDARD, false) : nullptr;
             int begun = BeginJournal(c.Scope, Install.c_str(), 0, c.Platform, 6);
+            // Nothing a user may not change is asked for.
+            if (account)
+                EXPECT_EQ(account->Refused, std::vector<std::string>{});
             delete account;
             ASSERT_EQ(begun, JOURNAL_BEGUN);
         }
@@ -458,6 +461,9 @@ TEST_F(JournalHostile, TheUsersOwnJournalSteersOnlyARunWithoutRights)
         AccountAnswers *account = c.WithoutRights ? new AccountAnswers(ACCOUNT_STANDARD, false) : nullptr;
         char journal[JOURNAL_PATH_ROOM];
         int result = RecoverJournal(FOR_CURRENT_USER, NULL, journal);
+        // Settled or kept, nothing a user may not change is asked for.
+        if (account)
+            EXPECT_EQ(account->Refused, std::vector<std::string>{});
         delete account;
         EXPECT_EQ(result, c.Settled ? RECOVERY_SETTLED : RECOVERY_UNSETTLED);
         EXPECT_EQ(FileExists(tessel), !c.Settled);
